@@ -1,0 +1,61 @@
+// File and folder services: existence, size, copy, delete, free space, attributes, folder tests
+// and creation, the folder picker and the mapping of a UNC path onto a local share.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace Lib_Systeme {
+
+// Shell result codes the log texts and the restart on out of memory depend on.
+enum ShellResult : int32_t {
+    ShellOk = 0,
+    ShellFileNotFound = 2,
+    ShellAccessDenied = 5,
+    ShellOutOfMemory = 14,
+    ShellWriteProtected = 19,
+    ShellGeneralFailure = 31,
+    ShellFileInUse = 32,
+    ShellFolderNotFound = 53,
+    ShellTooManyNames = 68,
+    ShellDiskFull = 112,
+    ShellSameFile = 113,
+    ShellNameTooLong = 206,
+    ShellNotAFile = 267,
+    ShellSourceMissing = 1026,
+    ShellCancelled = 1223,
+};
+// The shell result for a host error number.
+int32_t ShellResultOfErrno(int error);
+
+// True when the file exists and, when asked, is not empty. Names are taken literally.
+bool File_Exist(const std::string& fileName, const std::string& caller = {},
+                bool mustNotBeEmpty = false);
+// Size in bytes; -1 when the file cannot be opened.
+int64_t TailleDuFichier(const std::string& fileName);
+// Copies through a temporary file renamed into place, creating the target's folders; silent.
+bool File_Copy(const std::string& source, const std::string& target);
+// Deletes one regular file; anything else is refused and logged.
+bool File_Delete(const std::string& fileName, const std::string& caller);
+// Free bytes of the drive holding the root (such as D:\); 0 when unknown.
+double GetDiskFreeBytes(const std::string& root);
+// "1.50 Ko": the count in 1024-based French units.
+std::string LibSize(double bytes);
+// "###,###,##0.00": thousands grouped by ",", two decimals after ".".
+std::string FormatGrouped2(double value);
+// Clears the given attribute bits (1 read-only, 2 hidden, 4 system, 32 archive, ...).
+void File_RemoveFlag(const std::string& fileName, int32_t flags);
+// Attribute bits of a file or folder as Windows reports them; -1 when it does not exist.
+int32_t FileAttributes(const std::string& fileName);
+
+// True when the folder exists, creating it when missing.
+bool FolderFound(const std::string& folder);
+// Creates every missing level of the folder; logs a level that cannot be made when warn is set.
+void VerificationEtCreationRepertoire(const std::string& folder, bool warn);
+// The folder picker through the dialog seam: the chosen folder with a trailing backslash, or "*".
+std::string FolderSelect(const std::string& startPath, const std::string& title = {});
+// The local path of a UNC path on one of this machine's disk shares, or the UNC path unchanged.
+std::string ChangeUNCFolder2LocalFolder(const std::string& uncPath,
+                                        const std::string& computerName);
+
+}  // namespace Lib_Systeme
