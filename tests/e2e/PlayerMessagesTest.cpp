@@ -1,6 +1,10 @@
 // The player's message file replayed at start-up, and a station's UDP message handed on after it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include <QThread>
+
 #include "tests/e2e/support/E2eProgram.h"
 
 namespace {
@@ -37,6 +41,31 @@ TEST(PlayerMessages, AMessageForStationTwoIsQueuedAndHandedOnAfterStartUp) {
     EXPECT_GT(arrivee, fin);
     EXPECT_GT(program.logPosition("TimerDataArrival_Timer: Chaine: " + message), arrivee);
     EXPECT_EQ(program.terminate(), 0);
+}
+
+// The automation holds its file while the replay deletes: a stop signal ends the wait, the
+// program shuts down in order, and the messages it could not delete are still in the file.
+TEST(PlayerMessages, AStopSignalEndsTheWaitOnAHeldFileAndKeepsItsMessages) {
+    e2e::E2eSite site;
+    site.addPlayerMessage(1, "20261210000001", "EVT", "<NoStation:1><CurrNature:Mus><CurrLib:Morceau A>");
+    QProcess holder;
+    const char* bin = std::getenv("AL3_BIN_DIR");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("AL3_DRIVE_C", QString::fromStdString(site.root().string()));
+    holder.setProcessEnvironment(env);
+    holder.start(QString::fromStdString(std::string(bin ? bin : ".") + "/al3-automation"),
+                 {"hold", "C:\\AL_Data\\FRADA55.bt6", "--ms", "30000"});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    ASSERT_EQ(holder.readLine().trimmed(), "locked");
+
+    e2e::ProgramOptions options;
+    options.answers = "abort";  // the report of the failed delete: the program goes on
+    e2e::E2eProgram program(site, options);
+    QThread::msleep(4000);
+    EXPECT_EQ(program.terminate(std::chrono::seconds(8)), 0);
+    holder.kill();
+    holder.waitForFinished(5000);
+    EXPECT_TRUE(site.playerMessagesLeft(1));
 }
 
 }  // namespace
