@@ -24,22 +24,22 @@ namespace {
 
 const std::string kCaller = "Frm_MainBis:Timer60s_Timer";
 
-std::string dateHeure(platform::LocalClockTime moment) { return Lib_Email::DateGenerale(moment); }
+std::string dateTime(platform::LocalClockTime moment) { return Lib_Email::generalDate(moment); }
 
 // Whole seconds by calendar difference: the second boundaries crossed between the two moments.
-int64_t secondesEntre(platform::LocalClockTime avant, platform::LocalClockTime apres) {
+int64_t secondsBetween(platform::LocalClockTime avant, platform::LocalClockTime after) {
     using namespace std::chrono;
-    return duration_cast<seconds>(floor<seconds>(apres) - floor<seconds>(avant)).count();
+    return duration_cast<seconds>(floor<seconds>(after) - floor<seconds>(avant)).count();
 }
 
-void montrerActivite(bool visible) { neighbours::Frm_Main().ShapeActivite_SetVisible(visible); }
+void showActivity(bool visible) { neighbours::Frm_Main().ShapeActivite_SetVisible(visible); }
 
 // One step's failure is logged with the step as its line, and the tick goes on.
-template <class Etape>
-void Trap(int ligne, Etape&& etape) {
-    const std::string sub = kCaller + ":" + std::to_string(ligne);
+template <class Step>
+void Trap(int lineText, Step&& stage) {
+    const std::string sub = kCaller + ":" + std::to_string(lineText);
     try {
-        etape();
+        stage();
     } catch (const std::filesystem::filesystem_error& e) {
         Lib_Public::TraceLog(-1, -1, -1,
                              "Err: 52 (Nom ou n° de fichier incorrect): " + e.path1().string() +
@@ -48,54 +48,54 @@ void Trap(int ligne, Etape&& etape) {
         Lib_Public::TraceLog(-1, -1, -1, "Err: 5: Argument ou appel de procédure incorrect |Sub: " + sub);
     } catch (const std::exception& e) {
         Lib_Public::ReportError(platform::vb::kInternalError, e.what(), kCaller, "AL3_Relaytone",
-                                ligne);
+                                lineText);
     }
 }
 
 // The miscellaneous page's boxes, read live; none is ticked before the page is loaded.
-bool relanceCochee() { return neighbours::FrmSetup().CheckLaunch() == platform::forms::vbChecked; }
+bool restartChecked() { return neighbours::FrmSetup().CheckLaunch() == platform::forms::vbChecked; }
 
 // The alert category "Pas de RDS depuis plus de 10 Min.".
-bool alerteRdsCochee() { return neighbours::FrmSetup().CheckEmail(2) == platform::forms::vbChecked; }
+bool rdsAlertChecked() { return neighbours::FrmSetup().CheckEmail(2) == platform::forms::vbChecked; }
 
-void MarqueTimingUECP() {
-    Lib_Public::TraceLog(PbINoBase, -1, -1, "Timer60s_Timer: Timing UECP: " + dateHeure(PbDTimingUECP));
-    const auto maintenant = platform::clock::now();
-    if (secondesEntre(PbDTimingUECP, maintenant) > 600 && alerteRdsCochee())
-        PbDTimingUECP = maintenant + std::chrono::seconds(120);
+void markUecpTiming() {
+    Lib_Public::TraceLog(PbINoBase, -1, -1, "Timer60s_Timer: Timing UECP: " + dateTime(PbDTimingUECP));
+    const auto currentTime = platform::clock::now();
+    if (secondsBetween(PbDTimingUECP, currentTime) > 600 && rdsAlertChecked())
+        PbDTimingUECP = currentTime + std::chrono::seconds(120);
 }
 
-void SurveillanceFRADx55() {
+void watchFRADx55() {
     using Lib_Public::TraceLog;
     if (!PbBFRADx55Ouvert || PbBCheckFRADx55EnCours ||
-        secondesEntre(PbDCheckFRADx55, platform::clock::now()) <= 300)
+        secondsBetween(PbDCheckFRADx55, platform::clock::now()) <= 300)
         return;
-    TraceLog(PbINoBase, -1, -1, "Warning: FRADx55: Not checked since: " + dateHeure(PbDCheckFRADx55));
-    montrerActivite(true);
+    TraceLog(PbINoBase, -1, -1, "Warning: FRADx55: Not checked since: " + dateTime(PbDCheckFRADx55));
+    showActivity(true);
     TraceLog(PbINoBase, -1, -1, "Timer60s_Timer: Check FRADx55: Start");
     // A failed drain is reported and the block still closes: its end line, the indicator off.
     Trap(3, [] {
-        bool trouve = false;
-        UDPDataArrival_10_Check_FRADx55(PbINoBase, 0, trouve);
+        bool wasFound = false;
+        UDPDataArrival_10_Check_FRADx55(PbINoBase, 0, wasFound);
     });
     TraceLog(PbINoBase, -1, -1, "Timer60s_Timer: Check FRADx55: End");
-    montrerActivite(false);
+    showActivity(false);
 }
 
-void RelanceNocturne() {
-    const auto maintenant = platform::clock::now();
-    if (!relanceCochee() || maintenant <= PbDProchaineRelance) return;
-    PbDProchaineRelance = engine::RelanceSuivante(PbDProchaineRelance, maintenant);
-    const std::string lanceur = PbSDossierApplication + "AL3_Relaytone_Launcher.exe";
-    if (!Lib_Systeme::File_Exist(platform::process::Executable(lanceur), kCaller, true)) {
-        Lib_Public::TraceLog(-1, -1, -1, "Err: Application not found: " + lanceur);
+void nightlyRestart() {
+    const auto currentTime = platform::clock::now();
+    if (!restartChecked() || currentTime <= PbDProchaineRelance) return;
+    PbDProchaineRelance = engine::nextRestart(PbDProchaineRelance, currentTime);
+    const std::string launcherPath = PbSDossierApplication + "AL3_Relaytone_Launcher.exe";
+    if (!Lib_Systeme::File_Exist(platform::process::Executable(launcherPath), kCaller, true)) {
+        Lib_Public::TraceLog(-1, -1, -1, "Err: Application not found: " + launcherPath);
         return;
     }
     // A refused start is reported by the starter; quitting then would leave no program running.
-    if (Lib_Systeme::ExecuterProgrammeExterne("Open", platform::process::Executable(lanceur), "", PbSDossierApplication, 1) <= 32)
+    if (Lib_Systeme::ExecuterProgrammeExterne("Open", platform::process::Executable(launcherPath), "", PbSDossierApplication, 1) <= 32)
         return;
     Lib_Public::TraceLogEncadre(-1, -1, -1,
-                                "Close Application ? It's Time (" + dateHeure(PbDProchaineRelance) + ")",
+                                "Close Application ? It's Time (" + dateTime(PbDProchaineRelance) + ")",
                                 "*", false);
     neighbours::Frm_Main().Quitter(true);
     if (PbBQuitter) engine::seams::endProcess();
@@ -107,9 +107,9 @@ void Frm_MainBis::Timer60s_Timer() {
     using Lib_Public::TraceLog;
     TraceLog(PbINoBase, -1, -1, "Timer60s_Timer: Start");
     if (PbBFeuilleChargee) {
-        Trap(2, [] { MarqueTimingUECP(); });
-        Trap(3, [] { SurveillanceFRADx55(); });
-        Trap(4, [] { RelanceNocturne(); });
+        Trap(2, [] { markUecpTiming(); });
+        Trap(3, [] { watchFRADx55(); });
+        Trap(4, [] { nightlyRestart(); });
     }
     TraceLog(PbINoBase, -1, -1, "Timer60s_Timer: End");
 }
