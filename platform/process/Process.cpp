@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -20,6 +19,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
+#include "platform/Status.h"
 #include "platform/WinPath.h"
 #include "platform/process/RuntimeFolder.h"
 
@@ -119,7 +119,7 @@ fs::path findOnPath(const std::string& name) {
 fs::path shellCopyOf(const fs::path& batch, std::string& reason) {
     std::string text;
     if (!atomicfile::readAll(batch, text)) {
-        reason = std::strerror(errno);
+        reason = errnoText(errno);
         return {};
     }
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
@@ -168,7 +168,7 @@ Started spawn(const std::vector<std::string>& argv, const fs::path& folder, cons
         lock.unlock();
         std::error_code ec;
         if (!scratch.empty()) fs::remove(scratch, ec);
-        return failure(errorOfErrno(error), std::string(std::strerror(error)) + ": " + argv[0]);
+        return failure(errorOfErrno(error), errnoText(error) + ": " + argv[0]);
     }
     r.children[pid] = Child{false, StillActive, scratch};
     Started s;
