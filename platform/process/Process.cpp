@@ -102,6 +102,19 @@ bool isBatchFile(const fs::path& path) {
     return ext == ".bat" || ext == ".cmd";
 }
 
+// Programs here have no extension (a Windows "X.exe" is the executable X) or start as an ELF
+// image or a script. Such a file the system cannot run is a refusal, never a document for the
+// desktop's opener, which would "start" it and report a success.
+bool isProgram(const fs::path& host) {
+    const std::string ext = lower(host.extension().string());
+    if (ext.empty() || ext == ".exe" || ext == ".com") return true;
+    std::ifstream in(host, std::ios::binary);
+    char head[4] = {};
+    in.read(head, sizeof head);
+    const std::string_view start(head, static_cast<size_t>(in.gcount()));
+    return start.starts_with("\x7f" "ELF") || start.starts_with("#!");
+}
+
 fs::path findOnPath(const std::string& name) {
     const char* path = std::getenv("PATH");
     std::string folders = path ? path : "/usr/bin:/bin";
@@ -216,6 +229,8 @@ Started start(const StartRequest& request) {
         argv.insert(argv.end(), request.arguments.begin(), request.arguments.end());
         return spawn(argv, folder, {});
     }
+    if (fs::is_regular_file(status) && isProgram(host))
+        return failure(StartError::NotExecutable, "not executable: " + request.file);
     const fs::path opener = findOnPath("xdg-open");
     if (opener.empty()) return failure(StartError::NoAssociation, "no opener for " + request.file);
     return spawn({opener.string(), host.string()}, folder, {});

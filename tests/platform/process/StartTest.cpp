@@ -131,6 +131,34 @@ TEST_F(Start, DocumentsGoToTheDesktopOpener) {
     EXPECT_EQ(support::readBytes(seen), "https://example.invalid/a b\n");
 }
 
+TEST_F(Start, ProgramsTheSystemCannotRunAreRefusedNeverHandedToTheOpener) {
+    const fs::path tools = drive.root() / "tools";
+    const fs::path seen = drive.root() / "opened.txt";
+    fs::create_directories(tools);
+    std::ofstream(tools / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << seen.string() << "'\n";
+    fs::permissions(tools / "xdg-open", fs::perms::owner_all);
+    ::setenv("PATH", tools.c_str(), 1);
+    const fs::path folder = drive.root() / "Programs";
+    fs::create_directories(folder);
+    const struct {
+        std::string windowsName;
+        std::string hostName;
+        std::string bytes;
+    } cases[] = {
+        {"C:\\Programs\\Launcher", "Launcher", "copied from a share"},
+        {"C:\\Programs\\image.bin", "image.bin", "\x7f" "ELF\x02\x01"},
+        {"C:\\Programs\\script.sh", "script.sh", "#!/bin/sh\necho run\n"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(folder / c.hostName, std::ios::binary) << c.bytes;
+        fs::permissions(folder / c.hostName, fs::perms::owner_read | fs::perms::owner_write);
+        const proc::Started started = proc::start({c.windowsName, {}, ""});
+        EXPECT_FALSE(started.ok()) << c.windowsName;
+        EXPECT_EQ(proc::shellCode(started), 11) << c.windowsName << ": " << started.reason;
+        EXPECT_FALSE(fs::exists(seen)) << c.windowsName << " went to the desktop opener";
+    }
+}
+
 TEST_F(Start, EndedChildrenAreReapedAndEndProcessTerminates) {
     std::vector<proc::Pid> pids;
     for (int i = 0; i < 3; ++i) pids.push_back(startStub({"--exit=0"}).pid);
