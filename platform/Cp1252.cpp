@@ -42,43 +42,62 @@ unsigned char toByte(char32_t c) {
     return 0;
 }
 
+namespace {
+
+struct Sequence {
+    char32_t codePoint = 0;
+    size_t length = 0;  // 0: the byte starts no valid sequence
+};
+
+// The character at i when a valid UTF-8 sequence starts there.
+Sequence sequenceAt(std::string_view s, size_t i) {
+    const unsigned char b = (unsigned char)s[i];
+    if (b < 0x80) return {char32_t(b), 1};
+    const int extra = (b >= 0xC2 && b < 0xE0)   ? 1
+                      : (b >= 0xE0 && b < 0xF0) ? 2
+                      : (b >= 0xF0 && b < 0xF5) ? 3
+                                                : 0;
+    char32_t c = extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+    bool valid = extra > 0 && i + extra < s.size();
+    for (int k = 1; valid && k <= extra; ++k) {
+        const unsigned char next = (unsigned char)s[i + k];
+        valid = (next & 0xC0) == 0x80;
+        c = (c << 6) | (next & 0x3F);
+    }
+    // An overlong form, a surrogate or a value past the last code point is no character.
+    if (valid)
+        valid = c >= (extra == 2   ? 0x800u
+                      : extra == 3 ? 0x10000u
+                                   : 0x80u) &&
+                c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+    return valid ? Sequence{c, size_t(extra) + 1} : Sequence{};
+}
+
+}  // namespace
+
 std::u32string decodeUtf8(std::string_view s) {
     std::u32string out;
     out.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
-        const unsigned char b = (unsigned char)s[i];
-        if (b < 0x80) {
-            out += char32_t(b);
-            ++i;
-            continue;
-        }
-        const int extra = (b >= 0xC2 && b < 0xE0)   ? 1
-                          : (b >= 0xE0 && b < 0xF0) ? 2
-                          : (b >= 0xF0 && b < 0xF5) ? 3
-                                                    : 0;
-        char32_t c = extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-        bool valid = extra > 0 && i + extra < s.size();
-        for (int k = 1; valid && k <= extra; ++k) {
-            const unsigned char next = (unsigned char)s[i + k];
-            valid = (next & 0xC0) == 0x80;
-            c = (c << 6) | (next & 0x3F);
-        }
-        // An overlong form, a surrogate or a value past the last code point is no character:
-        // its bytes are taken one by one, as any other byte that starts no sequence.
-        if (valid)
-            valid = c >= (extra == 2   ? 0x800u
-                          : extra == 3 ? 0x10000u
-                                       : 0x80u) &&
-                    c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
-        if (valid) {
-            out += c;
-            i += extra + 1;
+        const Sequence sequence = sequenceAt(s, i);
+        if (sequence.length > 0) {
+            out += sequence.codePoint;
+            i += sequence.length;
         } else {
-            out += toUnicode(b);  // a stray byte is taken as Windows-1252
+            out += toUnicode((unsigned char)s[i]);  // a stray byte is taken as Windows-1252
             ++i;
         }
     }
     return out;
+}
+
+bool isUtf8(std::string_view bytes) {
+    for (size_t i = 0; i < bytes.size();) {
+        const size_t length = sequenceAt(bytes, i).length;
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
 }
 
 std::string encodeUtf8(std::u32string_view text) {

@@ -10,6 +10,9 @@ std::string toUtf8(std::string_view cp1252);
 // Characters Windows-1252 cannot hold become '?'.
 std::string fromUtf8(std::string_view utf8);
 
+// Whether the bytes are UTF-8 throughout (ASCII included), so need no Windows-1252 reading.
+bool isUtf8(std::string_view bytes);
+
 // Unicode code points of a UTF-8 text (invalid bytes are taken as Windows-1252).
 std::u32string decodeUtf8(std::string_view utf8);
 std::string encodeUtf8(std::u32string_view text);

@@ -2,7 +2,6 @@
 #include "platform/process/Process.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -12,15 +11,18 @@
 #include <system_error>
 #include <thread>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 #include "platform/Status.h"
 #include "platform/WinPath.h"
+#include "platform/WriteAll.h"
 #include "platform/process/RuntimeFolder.h"
 
 extern char** environ;
@@ -33,7 +35,6 @@ namespace {
 struct Child {
     bool finished = false;
     int32_t code = StillActive;
-    fs::path scratch;  // the shell copy of a batch file, removed once the child ended
 };
 
 struct Registry {
@@ -112,7 +113,10 @@ bool isProgram(const fs::path& host) {
     char head[4] = {};
     in.read(head, sizeof head);
     const std::string_view start(head, static_cast<size_t>(in.gcount()));
-    return start.starts_with("\x7f" "ELF") || start.starts_with("#!");
+    return start.starts_with(
+               "\x7f"
+               "ELF") ||
+           start.starts_with("#!");
 }
 
 fs::path findOnPath(const std::string& name) {
@@ -128,32 +132,46 @@ fs::path findOnPath(const std::string& name) {
     return {};
 }
 
-// The batch file as /bin/sh reads it: UTF-8 without carriage returns, in a scratch copy.
-fs::path shellCopyOf(const fs::path& batch, std::string& reason) {
+// Where /bin/sh finds the shell copy of a batch file: inherited at this descriptor.
+constexpr int kScriptFd = 3;
+
+// The batch file as /bin/sh reads it: UTF-8 without carriage returns, in a memory file, so no
+// copy is ever left on disk whatever way the process ends.
+UniqueFd shellCopyOf(int file, Started& failed) {
+    const auto refuse = [&](StartError error, std::string reason) {
+        failed = failure(error, std::move(reason));
+        return UniqueFd();
+    };
+    const std::string tooLarge = "larger than " + std::to_string(kBatchFileLimit) + " bytes";
+    struct stat info {};
+    if (::fstat(file, &info) != 0) return refuse(StartError::AccessDenied, errnoText(errno));
+    if (!S_ISREG(info.st_mode)) return refuse(StartError::AccessDenied, "not a normal file");
+    if (info.st_size > kBatchFileLimit) return refuse(StartError::OutOfResources, tooLarge);
     std::string text;
-    if (!atomicfile::readAll(batch, text)) {
-        reason = errnoText(errno);
-        return {};
+    char chunk[65536];
+    // A file that grows while it is read is bounded all the same.
+    while (text.size() <= size_t(kBatchFileLimit)) {
+        const ssize_t n = ::read(file, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return refuse(StartError::AccessDenied, errnoText(errno));
+        if (n == 0) break;
+        text.append(chunk, size_t(n));
     }
+    if (text.size() > size_t(kBatchFileLimit)) return refuse(StartError::OutOfResources, tooLarge);
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-    const fs::path folder = runtimeFolder();
-    if (folder.empty()) {
-        reason = "no runtime folder";
-        return {};
-    }
-    static std::atomic<unsigned> counter{0};
-    const fs::path copy =
-        folder / ("batch-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".sh");
-    std::ofstream out(copy, std::ios::binary | std::ios::trunc);
-    out << cp1252::toUtf8(text);
-    if (!out.flush()) {
-        reason = "cannot write " + copy.string();
-        return {};
-    }
+    if (!cp1252::isUtf8(text)) text = cp1252::toUtf8(text);
+
+    UniqueFd copy(::memfd_create("batch", MFD_CLOEXEC));
+    // Never at the descriptor the child takes it at: the copy there would keep close-on-exec.
+    if (copy && copy.get() == kScriptFd) copy.reset(::fcntl(kScriptFd, F_DUPFD_CLOEXEC, kScriptFd + 1));
+    if (!copy) return refuse(StartError::OutOfResources, "no shell copy: " + errnoText(errno));
+    if (const WriteOutcome written = writeAll(copy.get(), text); !written)
+        return refuse(StartError::OutOfResources, "no shell copy: " + errnoText(written.error));
     return copy;
 }
 
-Started spawn(const std::vector<std::string>& argv, const fs::path& folder, const fs::path& scratch) {
+// `script`, when there is one, is the child's descriptor kScriptFd.
+Started spawn(const std::vector<std::string>& argv, const fs::path& folder, const UniqueFd& script = {}) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -161,6 +179,7 @@ Started spawn(const std::vector<std::string>& argv, const fs::path& folder, cons
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    if (script) posix_spawn_file_actions_adddup2(&actions, script.get(), kScriptFd);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t all, none;
@@ -177,16 +196,20 @@ Started spawn(const std::vector<std::string>& argv, const fs::path& folder, cons
     const int error = posix_spawn(&pid, args[0], &actions, &attributes, args.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) {
-        lock.unlock();
-        std::error_code ec;
-        if (!scratch.empty()) fs::remove(scratch, ec);
-        return failure(errorOfErrno(error), errnoText(error) + ": " + argv[0]);
-    }
-    r.children[pid] = Child{false, StillActive, scratch};
+    if (error != 0) return failure(errorOfErrno(error), errnoText(error) + ": " + argv[0]);
+    r.children[pid] = Child{};
     Started s;
     s.pid = pid;
     return s;
+}
+
+Started spawnBatch(int file, const std::vector<std::string>& arguments, const fs::path& folder) {
+    Started failed;
+    const UniqueFd copy = shellCopyOf(file, failed);
+    if (!copy) return failed;
+    std::vector<std::string> argv{"/bin/sh", "/dev/fd/" + std::to_string(kScriptFd)};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return spawn(argv, folder, copy);
 }
 
 }  // namespace
@@ -204,7 +227,7 @@ Started start(const StartRequest& request) {
     if (isUrl(request.file)) {
         const fs::path opener = findOnPath("xdg-open");
         if (opener.empty()) return failure(StartError::NoAssociation, "no opener for " + request.file);
-        return spawn({opener.string(), request.file}, folder, {});
+        return spawn({opener.string(), request.file}, folder);
     }
 
     const fs::path host = winpath::toHost(request.file);
@@ -217,23 +240,45 @@ Started start(const StartRequest& request) {
                        "not found: " + request.file);
     }
     if (fs::is_regular_file(status) && isBatchFile(host)) {
-        std::string reason;
-        const fs::path copy = shellCopyOf(host, reason);
-        if (copy.empty()) return failure(StartError::AccessDenied, reason + ": " + request.file);
-        std::vector<std::string> argv{"/bin/sh", copy.string()};
-        argv.insert(argv.end(), request.arguments.begin(), request.arguments.end());
-        return spawn(argv, folder, copy);
+        // Non-blocking, so that a named pipe put in the file's place is refused, not waited on.
+        const UniqueFd file(::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!file) return failure(StartError::AccessDenied, errnoText(errno) + ": " + request.file);
+        Started started = spawnBatch(file.get(), request.arguments, folder);
+        if (!started.ok()) started.reason += ": " + request.file;
+        return started;
     }
     if (fs::is_regular_file(status) && ::access(host.c_str(), X_OK) == 0) {
         std::vector<std::string> argv{host.string()};
         argv.insert(argv.end(), request.arguments.begin(), request.arguments.end());
-        return spawn(argv, folder, {});
+        return spawn(argv, folder);
     }
     if (fs::is_regular_file(status) && isProgram(host))
         return failure(StartError::NotExecutable, "not executable: " + request.file);
     const fs::path opener = findOnPath("xdg-open");
     if (opener.empty()) return failure(StartError::NoAssociation, "no opener for " + request.file);
-    return spawn({opener.string(), host.string()}, folder, {});
+    return spawn({opener.string(), host.string()}, folder);
+}
+
+Started startBatch(const UniqueFd& file) {
+    reapFinished();
+    return spawnBatch(file.get(), {}, {});
+}
+
+void removeLeftoverBatchCopies() {
+    const fs::path folder = runtimeFolder();
+    if (folder.empty()) return;
+    static const std::regex copyName("batch-([0-9]{1,9})-[0-9]+\\.sh");
+    std::vector<fs::path> leftovers;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::smatch match;
+        std::error_code typeError;
+        if (std::regex_match(name, match, copyName) && it->is_regular_file(typeError) &&
+            !it->is_symlink(typeError) && !foreignProcessRuns(Pid(std::stol(match[1].str()))))
+            leftovers.push_back(it->path());
+    }
+    for (const fs::path& file : leftovers) fs::remove(file, ec);
 }
 
 std::string programOnPath(const std::string& name) { return findOnPath(name).string(); }
@@ -260,21 +305,15 @@ int32_t shellCode(const Started& started) {
 
 void reapFinished() {
     Registry& r = registry();
-    std::vector<fs::path> scratch;
-    {
-        std::lock_guard lock(r.mutex);
-        for (auto& [pid, child] : r.children) {
-            if (child.finished) continue;
-            int status = 0;
-            const pid_t done = ::waitpid(pid, &status, WNOHANG);
-            if (done == 0) continue;
-            child.finished = true;
-            child.code = done == pid ? codeOfStatus(status) : 0;
-            if (!child.scratch.empty()) scratch.push_back(std::move(child.scratch));
-        }
+    std::lock_guard lock(r.mutex);
+    for (auto& [pid, child] : r.children) {
+        if (child.finished) continue;
+        int status = 0;
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == 0) continue;
+        child.finished = true;
+        child.code = done == pid ? codeOfStatus(status) : 0;
     }
-    std::error_code ec;
-    for (const fs::path& file : scratch) fs::remove(file, ec);
 }
 
 int32_t exitCode(Pid pid) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/UniqueFd.h"
+
 namespace platform::process {
 
 using Pid = int32_t;
@@ -35,10 +37,22 @@ struct Started {
     bool ok() const { return error == StartError::None; }
 };
 
+// No batch file comes near this size: a larger one is refused before anything is read.
+inline constexpr int64_t kBatchFileLimit = 1 << 20;
+
 // Starts without waiting. An executable runs as it is, a ".bat" or ".cmd" under /bin/sh from a
-// copy without carriage returns (the file itself is never touched), anything else (a document,
-// a URL) through the desktop's opener "xdg-open" when there is one.
+// copy in memory, without carriage returns and in UTF-8 (a file that is not UTF-8 already is
+// read as Windows-1252; the file itself is never touched), anything else (a document, a URL)
+// through the desktop's opener "xdg-open" when there is one.
 Started start(const StartRequest& request);
+
+// Starts the batch file open on `file`, as start() starts one, from the caller's current folder:
+// for a caller that opened and vetted the file itself.
+Started startBatch(const UniqueFd& file);
+
+// Shell copies of batch files that earlier builds wrote to the runtime folder and left there when
+// they stopped first: removed once the process that wrote them is gone.
+void removeLeftoverBatchCopies();
 
 // The program of that name in the first folder of PATH that holds it; empty when none does.
 std::string programOnPath(const std::string& name);

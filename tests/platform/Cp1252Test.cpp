@@ -48,6 +48,7 @@ TEST(Cp1252, SequencesThatNameNoCharacterAreTakenByteByByte) {
     for (const auto& c : cases) {
         EXPECT_EQ(cp::decodeUtf8(c.utf8), c.decoded) << cp::encodeUtf8(c.decoded);
         EXPECT_EQ(cp::encodeUtf8(cp::decodeUtf8(c.utf8)), cp::encodeUtf8(c.decoded));
+        EXPECT_EQ(cp::isUtf8(c.utf8), c.decoded.size() == 1) << cp::encodeUtf8(c.decoded);
     }
     // Written back to Windows-1252, such bytes come out as they came in.
     EXPECT_EQ(cp::fromUtf8("a\xC0\xAF"
@@ -55,4 +56,23 @@ TEST(Cp1252, SequencesThatNameNoCharacterAreTakenByteByByte) {
               "a\xC0\xAF"
               "b");
     EXPECT_EQ(cp::fromUtf8("\xED\xA0\x80"), "\xED\xA0\x80");
+}
+
+// A text is UTF-8 only when every byte belongs to a whole sequence; Windows-1252 text never is,
+// once it holds a letter beyond ASCII.
+TEST(Cp1252, TellsUtf8FromWindows1252) {
+    const struct {
+        std::string bytes;
+        bool utf8;
+    } cases[] = {
+        {"", true},
+        {"echo plain\n", true},
+        {"echo d\xC3\xA9j\xC3\xA0 \xE2\x82\xAC \xF0\x9F\x8E\xB5", true},
+        {"echo d\xE9j\xE0", false},  // Windows-1252
+        {"echo \x80", false},        // the euro sign in Windows-1252
+        {"\xC3\xA9\xE9", false},     // one stray byte after a valid sequence
+        {"echo d\xC3", false},       // a sequence cut at the end
+        {"\xE2\x82 x", false},       // and in the middle
+    };
+    for (const auto& c : cases) EXPECT_EQ(cp::isUtf8(c.bytes), c.utf8) << c.bytes;
 }

@@ -80,7 +80,78 @@ TEST_F(Start, BatchFileRunsUnderShFromACopyWithoutCarriageReturns) {
     EXPECT_EQ(support::readBytes(marker), "one arg|été\n");
     EXPECT_EQ(support::readBytes(batch), before) << "the dropped file is never touched";
     for (const auto& entry : fs::directory_iterator(proc::runtimeFolder()))
-        EXPECT_FALSE(entry.path().filename().string().starts_with("batch-")) << "scratch copy left";
+        ADD_FAILURE() << "left in the runtime folder: " << entry.path();
+}
+
+// A batch file saved as UTF-8 runs as written; any other is read as Windows-1252, whole: one
+// byte that is no UTF-8 makes the file Windows-1252 throughout.
+TEST_F(Start, BatchFileTextIsUtf8AsWrittenElseWindows1252) {
+    const struct {
+        std::string name;
+        std::string bytes;
+        std::string created;  // the one file name the batch file makes, in UTF-8
+    } cases[] = {
+        {"utf8", "echo x > 'd\xC3\xA9j\xC3\xA0 \xE2\x82\xAC'\r\n", "d\xC3\xA9j\xC3\xA0 \xE2\x82\xAC"},
+        {"ansi", "echo x > 'd\xE9j\xE0 \x80'\r\n", "d\xC3\xA9j\xC3\xA0 \xE2\x82\xAC"},
+        {"mixed", "echo x > 'd\xC3\xA9j\xE0'\r\n", "d\xC3\x83\xC2\xA9j\xC3\xA0"},
+    };
+    for (const auto& c : cases) {
+        const fs::path folder = drive.root() / c.name;
+        fs::create_directories(folder);
+        std::ofstream(folder / "job.bat", std::ios::binary) << c.bytes;
+        const proc::Started started = proc::start({"C:\\" + c.name + "\\job.bat", {}, "C:\\" + c.name});
+        ASSERT_TRUE(started.ok()) << started.reason;
+        EXPECT_EQ(proc::waitForExit(started.pid, 10s), 0) << c.name;
+        std::vector<std::string> made;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename() != "job.bat") made.push_back(entry.path().filename().string());
+        EXPECT_EQ(made, std::vector<std::string>{c.created}) << c.name;
+    }
+}
+
+// Up to the limit a batch file runs; past it, it is refused as out of memory before a byte is
+// read, even a sparse file of gigabytes.
+TEST_F(Start, BatchFilesBeyondTheSizeLimitAreRefused) {
+    const fs::path marker = drive.root() / "ran.txt";
+    const std::string command = "echo ran >> '" + marker.string() + "'\n";
+    const std::string atLimit =
+        "#" + std::string(size_t(proc::kBatchFileLimit) - command.size() - 2, 'x') + "\n" + command;
+    ASSERT_EQ(atLimit.size(), size_t(proc::kBatchFileLimit));
+    std::ofstream(drive.root() / "limit.bat", std::ios::binary) << atLimit;
+    std::ofstream(drive.root() / "over.bat", std::ios::binary) << atLimit << "\n";
+    std::ofstream(drive.root() / "huge.bat", std::ios::binary) << command;
+    fs::resize_file(drive.root() / "huge.bat", 3ull << 30);
+
+    const proc::Started started = proc::start({"C:\\limit.bat", {}, ""});
+    ASSERT_TRUE(started.ok()) << started.reason;
+    EXPECT_EQ(proc::waitForExit(started.pid, 10s), 0);
+    EXPECT_EQ(support::readBytes(marker), "ran\n");
+    for (const char* name : {"C:\\over.bat", "C:\\huge.bat"}) {
+        const proc::Started refused = proc::start({name, {}, ""});
+        EXPECT_EQ(proc::shellCode(refused), 8) << name << ": " << refused.reason;
+        EXPECT_NE(refused.reason.find("larger than 1048576 bytes"), std::string::npos) << refused.reason;
+    }
+    EXPECT_EQ(support::readBytes(marker), "ran\n");
+}
+
+// Earlier builds wrote the shell copy to the runtime folder and could leave it there.
+TEST_F(Start, ShellCopiesLeftByEarlierBuildsGoOnceTheirWriterIsGone) {
+    const proc::Started ended = startStub({"--exit=0"});
+    ASSERT_TRUE(ended.ok());
+    ASSERT_EQ(proc::waitForExit(ended.pid, 10s), 0);
+    const fs::path folder = proc::runtimeFolder(), elsewhere = drive.root() / "elsewhere.sh";
+    std::ofstream(elsewhere) << "kept";
+    const std::string dead = std::to_string(ended.pid), alive = std::to_string(::getpid());
+    for (const std::string& name :
+         std::vector<std::string>{"batch-" + dead + "-0.sh", "batch-" + alive + "-3.sh", "batch-notes.sh"})
+        std::ofstream(folder / name) << "copy";
+    fs::create_symlink(elsewhere, folder / ("batch-" + dead + "-1.sh"));
+
+    proc::removeLeftoverBatchCopies();
+    EXPECT_FALSE(fs::exists(folder / ("batch-" + dead + "-0.sh")));
+    EXPECT_TRUE(fs::exists(folder / ("batch-" + alive + "-3.sh"))) << "its writer still runs";
+    EXPECT_TRUE(fs::exists(folder / "batch-notes.sh")) << "not a copy's name";
+    EXPECT_EQ(support::readBytes(elsewhere), "kept");
 }
 
 TEST_F(Start, FailuresCarryTheShellCodes) {
@@ -146,7 +217,9 @@ TEST_F(Start, ProgramsTheSystemCannotRunAreRefusedNeverHandedToTheOpener) {
         std::string bytes;
     } cases[] = {
         {"C:\\Programs\\Launcher", "Launcher", "copied from a share"},
-        {"C:\\Programs\\image.bin", "image.bin", "\x7f" "ELF\x02\x01"},
+        {"C:\\Programs\\image.bin", "image.bin",
+         "\x7f"
+         "ELF\x02\x01"},
         {"C:\\Programs\\script.sh", "script.sh", "#!/bin/sh\necho run\n"},
     };
     for (const auto& c : cases) {
