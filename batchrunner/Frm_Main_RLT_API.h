@@ -2,7 +2,9 @@
 #pragma once
 
 #include <functional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Form.h"
@@ -37,6 +39,8 @@ private:
     // Unloaded, or a stop nobody attends has begun: no batch file may start any more.
     bool Stopping() const;
     void RunBatch(const std::string& path);
+    void SayRefusals(const std::vector<std::string>& refusals);
 
     bool quitting_ = false;
+    std::set<std::string> refused_;  // the refusals the last poll said
 };

@@ -1,5 +1,8 @@
 // The two timers that hand over to each other: the folder poll and the run of its queue.
 #include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
 
 #include <QCoreApplication>
 
@@ -11,12 +14,31 @@
 namespace dlg = platform::dialogs;
 namespace proc = platform::process;
 
+namespace {
+
+void say(const std::string& line) {
+    std::fprintf(stderr, "%s: %s\n", Frm_Main_RLT_API::AppTitle, line.c_str());
+}
+
+}  // namespace
+
 void Frm_Main_RLT_API::TimerMain_Timer() {
     if (Stopping()) return;
     proc::reapFinished();  // the batch files started in the cycle before
-    for (const std::string& path : BatchFolder::MatchingFiles()) ListeBatch->AddItem(path);
+    const BatchFolder::Listing listing = BatchFolder::MatchingFiles();
+    SayRefusals(listing.refusals);
+    for (const std::string& path : listing.paths) ListeBatch->AddItem(path);
     TimerBis->setEnabled(ListeBatch->ListCount() > 0);
     TimerMain->setEnabled(!TimerBis->Enabled());
+}
+
+// A file that stays refused is said once, not at every poll; said again once it has left and
+// come back, or is refused for another reason.
+void Frm_Main_RLT_API::SayRefusals(const std::vector<std::string>& refusals) {
+    std::set<std::string> current(refusals.begin(), refusals.end());
+    for (const std::string& line : current)
+        if (!refused_.contains(line)) say(line);
+    refused_ = std::move(current);
 }
 
 void Frm_Main_RLT_API::TimerBis_Timer() {
@@ -34,12 +56,12 @@ void Frm_Main_RLT_API::RunBatch(const std::string& path) {
     dlg::MsgBox("FichierBatch: Avant: " + path, dlg::vbOKOnly, AppTitle);
     // The box's OK is the operator's go-ahead; a stop that closed it is none.
     if (Stopping()) return;
-    const proc::Started started = proc::start({path, {}, ""});
+    const proc::Started started = BatchFolder::Start(path);
     QCoreApplication::processEvents();
     if (!started.ok()) {
-        // Gone since the poll, or unreadable: said once, and the queue goes on.
+        // Gone or changed since the poll, or unreadable: said once, and the queue goes on.
         const std::string report = "FichierBatch: Erreur: " + path + " (" + started.reason + ")";
-        std::fprintf(stderr, "%s: %s\n", AppTitle, report.c_str());
+        say(report);
         dlg::MsgBox(report, dlg::vbOKOnly | dlg::vbCritical, AppTitle);
         return;
     }

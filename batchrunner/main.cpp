@@ -5,12 +5,14 @@
 #include "platform/NumericLocale.h"
 #include "platform/StopSignals.h"
 #include "platform/forms/QtPresenter.h"
+#include "platform/process/Process.h"
 #include "platform/process/RuntimeFolder.h"
 
 int main(int argc, char** argv) {
     // Before anything else: a stop signal from here on waits for the window, never kills.
     platform::stopsignals::hold();
     platform::process::settleRuntimeDirectory();
+    platform::process::removeLeftoverBatchCopies();
     QApplication app(argc, argv);
     platform::keepNumbersInC();
     platform::forms::installQtPresenter();

@@ -70,6 +70,12 @@ protected:
         else
             env.remove("AL3_ANSWERS");
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        // Folders of its own, to see what it leaves there.
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
+        fs::create_directories(temporary);
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
+        env.insert("TMPDIR", QString::fromStdString(temporary.string()));
         runner.setProcessEnvironment(env);
         runner.start(QString::fromStdString(program.string()), {});
         ASSERT_TRUE(runner.waitForStarted());
@@ -93,6 +99,7 @@ protected:
 
     QProcess runner;
     std::string said;
+    const fs::path runtime = drive.root() / "run", temporary = drive.root() / "tmp";
 };
 
 TEST_F(BatchRunner, StartsDroppedFilesAtEveryPollOnceTheFolderAppearsAndLeavesThemAlone) {
@@ -120,6 +127,113 @@ TEST_F(BatchRunner, StartsDroppedFilesAtEveryPollOnceTheFolderAppearsAndLeavesTh
     fs::remove(folder / "AL3_Relaytone_Job.bat");
     EXPECT_TRUE(eventually([&] { return zombieChildrenOf(runner.processId()) == 0; }, 5s))
         << "started batch files are collected";
+}
+
+// The files (not folders) under the folder: where a copy of a batch file would be left.
+std::vector<fs::path> filesUnder(const fs::path& folder) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (!it->is_directory()) files.push_back(it->path());
+    return files;
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// Only what the runner's user wrote in the folder runs, by the name it has there: a name with
+// backslashes, a file of another user, a link and a file no batch file is as large as are each
+// refused with one line, however many polls meet them, and the queue goes on.
+TEST_F(BatchRunner, RunsOnlyItsOwnUsersFilesAsFoundAndSaysEachRefusalOnce) {
+    const fs::path folder = drive.root() / "Vantremo" / "Aerolune" / "RLT";
+    const fs::path marker = drive.root() / "ran.txt", wrong = drive.root() / "wrong.txt";
+    const std::string runsWrong = "echo wrong >> '" + wrong.string() + "'\n";
+    fs::create_directories(folder);
+    // Saved as UTF-8.
+    std::ofstream(folder / "AL3_Relaytone_ok.bat", std::ios::binary)
+        << "echo ok >> '" << marker.string() << "'\r\necho utf8 > '" << drive.root().string()
+        << "/d\xC3\xA9j\xC3\xA0'\r\n";
+    // Read back through Windows paths, this name would climb to the maintenance script.
+    support::writeWindowsFile(drive.root() / "Vantremo" / "Maintenance" / "purge.bat", runsWrong);
+    support::writeWindowsFile(folder / "AL3_Relaytone\\..\\..\\Maintenance\\purge.bat", runsWrong);
+    support::writeWindowsFile(folder / "AL3_Relaytone_nobody.bat", runsWrong);
+    ASSERT_EQ(::chown((folder / "AL3_Relaytone_nobody.bat").c_str(), 65534, 65534), 0);
+    support::writeWindowsFile(drive.root() / "Elsewhere" / "script.bat", runsWrong);
+    fs::create_symlink(drive.root() / "Elsewhere" / "script.bat", folder / "AL3_Relaytone_link.bat");
+    support::writeWindowsFile(folder / "AL3_Relaytone_big.bat", runsWrong);
+    fs::resize_file(folder / "AL3_Relaytone_big.bat", 3ull << 30);  // sparse: takes no room
+
+    ASSERT_TRUE(eventually([&] { return linesIn(marker) >= 3; }, 20s)) << said;
+    EXPECT_FALSE(fs::exists(wrong)) << support::readBytes(wrong);
+    EXPECT_TRUE(fs::exists(drive.root() / "d\xC3\xA9j\xC3\xA0")) << "the UTF-8 name as written";
+    EXPECT_FALSE(fs::exists(drive.root() / "d\xC3\x83\xC2\xA9j\xC3\x83\xC2\xA0"));
+    const std::string refused = "AL3_Relaytone_API: Warning: Batch file refused: " + folder.string() + "/";
+    for (const std::string line :
+         {"AL3_Relaytone\\..\\..\\Maintenance\\purge.bat: a name the runner cannot show as it is",
+          "AL3_Relaytone_nobody.bat: owned by user 65534", "AL3_Relaytone_link.bat: a symbolic link",
+          "AL3_Relaytone_big.bat: larger than 1048576 bytes"})
+        EXPECT_EQ(occurrences(said, refused + line + "\n"), 1u) << line << "\n" << said;
+    EXPECT_EQ(occurrences(said, "FichierBatch: Avant: "),
+              occurrences(said, "FichierBatch: Avant: C:\\Vantremo\\Aerolune\\RLT\\AL3_Relaytone_ok.bat |"))
+        << "no box for a refused file\n"
+        << said;
+    EXPECT_EQ(runner.state(), QProcess::Running);
+}
+
+// A folder others may write into, or another user owns, starts nothing until it is the runner's
+// own again; each state is said once.
+TEST_F(BatchRunner, AFolderOthersCouldWriteIntoStartsNothing) {
+    const fs::path folder = drive.root() / "Vantremo" / "Aerolune" / "RLT";
+    const fs::path marker = drive.root() / "ran.txt";
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms(0775));
+    support::writeWindowsFile(folder / "AL3_Relaytone_ok.bat", "echo ok >> '" + marker.string() + "'\n");
+    const std::string refused = "AL3_Relaytone_API: Warning: Batch folder refused: " + folder.string() + ": ";
+
+    ASSERT_TRUE(eventually(
+        [&] { return said.find(refused + "writable by group or others\n") != std::string::npos; }, 20s))
+        << said;
+    EXPECT_FALSE(fs::exists(marker));
+    // Each step keeps the folder refused until the last.
+    ASSERT_EQ(::chown(folder.c_str(), 65534, 0), 0);
+    ASSERT_TRUE(
+        eventually([&] { return said.find(refused + "owned by user 65534\n") != std::string::npos; }, 20s))
+        << said;
+    EXPECT_FALSE(fs::exists(marker));
+    fs::permissions(folder, fs::perms(0755));
+    ASSERT_EQ(::chown(folder.c_str(), 0, 0), 0);
+    ASSERT_TRUE(eventually([&] { return fs::exists(marker); }, 20s)) << said;
+    EXPECT_EQ(occurrences(said, "Batch folder refused"), 2u) << said;
+}
+
+// A batch file that runs on after the runner stopped has its copy to the end, and no copy of it is
+// on disk at any time.
+TEST_F(BatchRunner, NoCopyOfABatchFileStaysBehindAfterAStop) {
+    const fs::path folder = drive.root() / "Vantremo" / "Aerolune" / "RLT";
+    const fs::path batch = folder / "AL3_Relaytone_long.bat";
+    const fs::path started = drive.root() / "started", release = drive.root() / "release",
+                   finished = drive.root() / "finished";
+    // Started once: it takes itself away, then waits (bounded) to be released.
+    support::writeWindowsFile(
+        batch, "rm '" + batch.string() + "'\necho $$ > '" + started.string() + "'\ni=0\nwhile [ ! -e '" +
+                   release.string() +
+                   "' ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done\necho done > '" +
+                   finished.string() + "'\n");
+    ASSERT_TRUE(eventually([&] { return fs::exists(started); }, 20s)) << said;
+    EXPECT_EQ(filesUnder(runtime), std::vector<fs::path>{}) << "while it runs";
+    EXPECT_EQ(filesUnder(temporary), std::vector<fs::path>{});
+
+    ::kill(pid_t(runner.processId()), SIGTERM);
+    ASSERT_TRUE(runner.waitForFinished(10000));
+    EXPECT_EQ(filesUnder(runtime), std::vector<fs::path>{}) << "after the stop";
+    EXPECT_EQ(filesUnder(temporary), std::vector<fs::path>{});
+    EXPECT_FALSE(fs::exists(finished));
+    std::ofstream(release).flush();
+    EXPECT_TRUE(support::eventually([&] { return support::readBytes(finished) == "done\n"; }, 20s))
+        << "the batch file ran to its end after the runner stopped";
 }
 
 TEST_F(BatchRunner, TerminationClosesWithoutTheQuitQuestion) {

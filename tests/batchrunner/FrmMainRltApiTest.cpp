@@ -11,6 +11,7 @@
 #include "tests/support/WindowsFiles.h"
 
 namespace dlg = platform::dialogs;
+namespace proc = platform::process;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -82,6 +83,61 @@ TEST_F(RunnerWindow, ThePatternTakesTheProgramsNameFollowedByAnythingAndBat) {
     std::sort(got.begin(), got.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(got, expected);
+}
+
+// The queue holds each name in a Windows path and gives it back to the start: a name that would
+// not come back as it went in is refused, never mapped to some other file.
+TEST_F(RunnerWindow, OnlyNamesTheQueueHoldsAsTheyAreAreQueued) {
+    const struct {
+        std::string name;
+        bool queued;
+    } cases[] = {
+        {"AL3_Relaytone_\xC3\xA9t\xC3\xA9.bat", true},  // UTF-8
+        {"AL3_Relaytone_\xE9t\xE9.bat", false},         // no UTF-8
+        {"AL3_Relaytone\\..\\x.bat", false},            // a separator once in a Windows path
+        {"AL3_Relaytone\n.bat", false},                 // a line of its own
+        {"AL3_Relaytone\x7F.bat", false},
+    };
+    form.Load();
+    std::vector<std::string> expected;
+    for (const auto& c : cases) {
+        drop(c.name);
+        if (c.queued) expected.push_back("C:\\Vantremo\\Aerolune\\RLT\\" + c.name);
+    }
+    form.TimerMain_Timer();
+    EXPECT_EQ(queued(), expected);
+    form.TimerBis_Timer();
+    EXPECT_TRUE(support::eventually([&] { return fs::exists(drive.root() / (cases[0].name + ".ran")); }, 5s));
+}
+
+// The file is opened again at its start and vetted as it is then: one that became a link or grew
+// past any batch file's size after the poll gives its error box, and the queue goes on.
+TEST_F(RunnerWindow, AFileChangedSinceThePollIsVettedAgainAtItsStart) {
+    const fs::path script = drive.root() / "Elsewhere" / "script.bat",
+                   elsewhere = drive.root() / "elsewhere.ran";
+    support::writeWindowsFile(script, "echo ran >> '" + elsewhere.string() + "'\n");
+    drop("AL3_Relaytone_1.bat");
+    const fs::path grown = drop("AL3_Relaytone_2.bat"), kept = drop("AL3_Relaytone_3.bat");
+    form.Load();
+    form.TimerMain_Timer();
+    fs::remove(dropFolder / "AL3_Relaytone_1.bat");
+    fs::create_symlink(script, dropFolder / "AL3_Relaytone_1.bat");
+    fs::resize_file(dropFolder / "AL3_Relaytone_2.bat", proc::kBatchFileLimit + 1);
+    form.TimerBis_Timer();
+
+    const std::string folder = "C:\\Vantremo\\Aerolune\\RLT\\";
+    EXPECT_EQ(texts(),
+              (std::vector<std::string>{
+                  "FichierBatch: Avant: " + folder + "AL3_Relaytone_1.bat",
+                  "FichierBatch: Erreur: " + folder + "AL3_Relaytone_1.bat (a symbolic link)",
+                  "FichierBatch: Avant: " + folder + "AL3_Relaytone_2.bat",
+                  "FichierBatch: Erreur: " + folder + "AL3_Relaytone_2.bat (larger than 1048576 bytes)",
+                  "FichierBatch: Avant: " + folder + "AL3_Relaytone_3.bat",
+                  "FichierBatch: Après: " + folder + "AL3_Relaytone_3.bat",
+              }));
+    EXPECT_TRUE(support::eventually([&] { return fs::exists(kept); }, 5s));
+    EXPECT_FALSE(fs::exists(elsewhere));
+    EXPECT_FALSE(fs::exists(grown));
 }
 
 TEST_F(RunnerWindow, RunStartsEachFileBetweenItsTwoBoxesAndTheFilesStay) {
