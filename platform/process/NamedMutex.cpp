@@ -13,7 +13,7 @@ NamedMutex::NamedMutex(const std::string& name) {
     const std::filesystem::path folder = runtimeFolder();
     if (folder.empty()) return;
     const std::filesystem::path file = folder / ("mutex-" + nameDigest(name));
-    fd_.reset(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    fd_.reset(::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd_) return;
     alreadyExisted_ = ::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0;
     ::flock(fd_.get(), LOCK_SH);

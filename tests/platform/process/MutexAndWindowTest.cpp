@@ -1,10 +1,15 @@
 // The named mutex and the window lookup, between real processes of one install and C: root.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+
 #include <QProcess>
 #include <QProcessEnvironment>
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/process/NamedMutex.h"
 #include "platform/process/RuntimeFolder.h"
@@ -21,12 +26,17 @@ namespace {
 // The stub holding a title or a mutex; its first line of output says how it went.
 class Holder {
 public:
-    Holder(const std::string& option, const fs::path& driveC) {
+    // asNobody: run as the user nobody, for a root test.
+    Holder(const std::string& option, const fs::path& driveC, bool asNobody = false) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("AL3_DRIVE_C", QString::fromStdString(driveC.string()));
         process_.setProcessEnvironment(env);
-        process_.start(QString::fromStdString(support::stubProgram().string()),
-                       {QString::fromStdString(option)});
+        const QString stub = QString::fromStdString(support::stubProgram().string());
+        if (asNobody)
+            process_.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", stub,
+                                       QString::fromStdString(option)});
+        else
+            process_.start(stub, {QString::fromStdString(option)});
         process_.waitForStarted();
         process_.waitForReadyRead(10000);
         firstLine_ = process_.readLine().trimmed().toStdString();
@@ -36,6 +46,18 @@ public:
         process_.waitForFinished();
     }
     const std::string& firstLine() const { return firstLine_; }
+    // What it wrote to its standard error until the part appeared (or a bound passed).
+    std::string errorsUntil(const std::string& part) {
+        std::string errors;
+        support::eventually(
+            [&] {
+                process_.waitForReadyRead(10);
+                errors += process_.readAllStandardError().toStdString();
+                return errors.find(part) != std::string::npos;
+            },
+            5s);
+        return errors;
+    }
     QProcess& process() { return process_; }
     proc::Pid pid() const { return proc::Pid(process_.processId()); }
 
@@ -97,4 +119,102 @@ TEST_F(MutexAndWindow, AWindowLeftByAKilledProcessIsNotFound) {
     EXPECT_FALSE(proc::findWindow(title));
     for (const auto& entry : fs::directory_iterator(proc::runtimeFolder()))
         EXPECT_FALSE(entry.path().filename().string().starts_with("w-")) << "stale endpoint kept";
+}
+
+// Without XDG_RUNTIME_DIR the processes of a user meet in one folder of a stable name in the
+// temporary folder, which every user may write: what someone else put at that name first is
+// never used. Root moves it aside, whole; another user refuses it with one line.
+class RuntimeFallback : public MutexAndWindow {
+protected:
+    void SetUp() override {
+        fs::create_directories(temporary);
+        fs::permissions(temporary, fs::perms(01777));
+        ::unsetenv("XDG_RUNTIME_DIR");
+        ::setenv("TMPDIR", temporary.c_str(), 1);
+    }
+    std::vector<fs::path> movedAside(const fs::path& stable) {
+        std::vector<fs::path> moved;
+        for (const auto& entry : fs::directory_iterator(temporary))
+            if (entry.path().filename().string().starts_with(stable.filename().string() + ".moved-"))
+                moved.push_back(entry.path());
+        return moved;
+    }
+
+    const fs::path temporary = drive.root() / "tmp";
+};
+
+TEST_F(RuntimeFallback, WhatAnotherUserPutAtTheNameFirstIsMovedAsideAndCopiesStillMeet) {
+    if (::geteuid() != 0) GTEST_SKIP() << "planting as another user needs root";
+    const fs::path stable = temporary / "al3-runtime-0", target = drive.root() / "target";
+    fs::create_directories(target);
+    const struct {
+        std::string what;
+        std::function<void()> plant;
+        std::string said;
+        fs::file_type type;  // of what is moved aside
+    } cases[] = {
+        {"another user's folder",
+         [&] {
+             fs::create_directory(stable);
+             std::ofstream(stable / "theirs") << "kept";
+             ASSERT_EQ(::chown(stable.c_str(), 65534, 65534), 0);
+         },
+         "made by user 65534", fs::file_type::directory},
+        {"a link to a folder of ours", [&] { fs::create_directory_symlink(target, stable); },
+         "a symbolic link", fs::file_type::symlink},
+        {"a file", [&] { std::ofstream(stable) << "kept"; }, "no folder", fs::file_type::regular},
+        {"a folder others may write",
+         [&] {
+             fs::create_directory(stable);
+             fs::permissions(stable, fs::perms::all);
+         },
+         "writable by group or others", fs::file_type::directory},
+    };
+    for (const auto& c : cases) {
+        c.plant();
+        testing::internal::CaptureStderr();
+        proc::settleRuntimeDirectory();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find("Warning: Runtime folder " + stable.string() + " was " + c.said +
+                            ": moved aside to " + stable.string() + ".moved-"),
+                  0u)
+            << c.what << ": " << said;
+        EXPECT_STREQ(std::getenv("XDG_RUNTIME_DIR"), stable.c_str()) << c.what;
+        struct stat info {};
+        ASSERT_EQ(::lstat(stable.c_str(), &info), 0) << c.what;
+        EXPECT_TRUE(S_ISDIR(info.st_mode)) << c.what;
+        EXPECT_EQ(info.st_uid, 0u) << c.what;
+        EXPECT_EQ(info.st_mode & 07777, 0700u) << c.what;
+        const std::vector<fs::path> moved = movedAside(stable);
+        ASSERT_EQ(moved.size(), 1u) << c.what;
+        EXPECT_EQ(fs::symlink_status(moved[0]).type(), c.type) << c.what;
+        if (c.type == fs::file_type::directory && c.said.starts_with("made by"))
+            EXPECT_TRUE(fs::exists(moved[0] / "theirs")) << "moved whole";
+
+        // A second copy, started without the first one's environment, meets it there.
+        proc::NamedMutex first("Aerolune 3.4");
+        ASSERT_TRUE(first.isOpen()) << c.what;
+        ::unsetenv("XDG_RUNTIME_DIR");
+        Holder second("--mutex=Aerolune 3.4", drive.root());
+        EXPECT_EQ(second.firstLine(), "existed") << c.what;
+        EXPECT_TRUE(fs::is_empty(target)) << c.what << ": nothing made through the link";
+        for (const fs::path& left : {stable, moved[0]}) fs::remove_all(left);
+    }
+}
+
+TEST_F(RuntimeFallback, AnotherUserRefusesAFolderSomeoneElseMadeAtItsName) {
+    if (::geteuid() != 0) GTEST_SKIP() << "starting a process as another user needs root";
+    const fs::path theirs = temporary / "al3-runtime-65534";
+    fs::create_directory(theirs);
+    fs::permissions(theirs, fs::perms::owner_all);
+    Holder nobody("--mutex=Aerolune 3.4", drive.root(), true);
+    EXPECT_EQ(nobody.firstLine(), "unopened");
+    const std::string line = "Err: Runtime folder refused: " + theirs.string() +
+                             " is made by user 0: no named mutex and no window lookup\n";
+    EXPECT_NE(nobody.errorsUntil(line).find(line), std::string::npos);
+    struct stat info {};
+    ASSERT_EQ(::lstat(theirs.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 0u);
+    EXPECT_TRUE(fs::is_empty(theirs));
+    EXPECT_TRUE(movedAside(theirs).empty());
 }

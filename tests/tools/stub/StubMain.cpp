@@ -1,7 +1,7 @@
 // Stub program: with AL3_STUB_RECORD set it appends "<pid>\t<arg>\t<arg>..." to "<itself>.starts",
 // then --exit=N exits with N, --sleep-ms=N sleeps, --title=T holds a window title until asked to quit,
-// --mutex=M says whether M existed; otherwise it sleeps for 90 seconds (the main program's stand-in), deaf to
-// SIGTERM after --ignore-term.
+// --mutex=M says whether M existed (or could not be opened); otherwise it sleeps for 90 seconds (the
+// main program's stand-in), deaf to SIGTERM after --ignore-term.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -17,6 +17,7 @@
 
 #include "platform/NumericLocale.h"
 #include "platform/process/NamedMutex.h"
+#include "platform/process/RuntimeFolder.h"
 #include "platform/process/WindowLookup.h"
 
 namespace {
@@ -39,6 +40,7 @@ std::string valueOf(const std::string& arg, const std::string& option) {
 
 int main(int argc, char** argv) {
     recordStart(argc, argv);
+    platform::process::settleRuntimeDirectory();  // as every program does
     QCoreApplication app(argc, argv);
     platform::keepNumbersInC();
     for (int i = 1; i < argc; ++i) {
@@ -58,7 +60,7 @@ int main(int argc, char** argv) {
         }
         if (const std::string name = valueOf(arg, "--mutex="); !name.empty()) {
             platform::process::NamedMutex mutex(name);
-            std::printf("%s\n", mutex.alreadyExisted() ? "existed" : "new");
+            std::printf("%s\n", !mutex.isOpen() ? "unopened" : mutex.alreadyExisted() ? "existed" : "new");
             std::fflush(stdout);
             std::this_thread::sleep_for(std::chrono::seconds(90));
             return 0;
