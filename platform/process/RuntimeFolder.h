@@ -12,7 +12,9 @@ std::filesystem::path runtimeFolder();
 
 // Outside a desktop session (a root shell, a service) XDG_RUNTIME_DIR is not set: names the
 // private folder the runtime folder then falls back to, so that Qt, started after this, uses it
-// too instead of warning about its own.
+// too instead of warning about its own. That folder has a stable name in the temporary folder,
+// so that every process of the user meets there; what someone else put at that name first is
+// moved aside when this process may, else refused, with one line on standard error.
 void settleRuntimeDirectory();
 
 // A short, file-name-safe digest of a name.
