@@ -87,9 +87,10 @@ Folder openFolder() {
 
 std::vector<std::string> namesIn(const Folder& folder) {
     std::vector<std::string> names;
-    const std::unique_ptr<DIR, int (*)(DIR*)> listing(
-        ::fdopendir(::fcntl(folder.fd.get(), F_DUPFD_CLOEXEC, 0)), ::closedir);
+    UniqueFd own(::fcntl(folder.fd.get(), F_DUPFD_CLOEXEC, 0));  // the listing closes its own
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(own ? ::fdopendir(own.get()) : nullptr, ::closedir);
     if (!listing) return names;
+    (void)own.release();
     while (const dirent* entry = ::readdir(listing.get())) names.emplace_back(entry->d_name);
     return names;
 }
