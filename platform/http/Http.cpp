@@ -88,7 +88,11 @@ std::optional<HttpError> perform(Request& r) {
     std::string why = !r.refusal.empty() ? r.refusal
                       : r.detail[0]      ? std::string(r.detail)
                                          : std::string(curl_easy_strerror(code));
-    if (code == CURLE_FILESIZE_EXCEEDED) why = "answer larger than " + std::to_string(r.maxBody) + " bytes";
+    // A length beyond the bound is refused as soon as its field is read.
+    if (code == CURLE_FILESIZE_EXCEEDED) {
+        why = "answer larger than " + std::to_string(r.maxBody) + " bytes";
+        r.headerComplete = !r.header.empty();
+    }
     if (!r.headerComplete)
         return HttpError(vb::kUnexpectedFailure, code == CURLE_OK ? "no HTTP answer" : why);
     if (code != CURLE_OK) return HttpError(kAnswerRefused, why);
