@@ -5,6 +5,7 @@
 #   endless-body    a 200 answer without a length whose body never ends
 #   endless-header  a status line followed by header fields that never end
 #   cut             a 200 answer holding a whole version answer, 100 bytes short of its length
+#   ok              a 200 answer holding a whole version answer, as the service gives it
 import os
 import socket
 import sys
@@ -43,9 +44,10 @@ def serve(connection):
                 while True:
                     n += 1
                     connection.sendall(b"X-Filler-%d: %s\r\n" % (n, b"y" * 100))
-            elif mode[0] == "cut":
+            elif mode[0] in ("cut", "ok"):
+                announced = len(ANSWER) + (100 if mode[0] == "cut" else 0)
                 connection.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: %d\r\n"
-                                   b"Connection: close\r\n\r\n" % (len(ANSWER) + 100) + ANSWER)
+                                   b"Connection: close\r\n\r\n" % announced + ANSWER)
         except OSError:
             pass  # the client gave up: that is the point
 
