@@ -193,17 +193,21 @@ std::string fileNameOf(const std::string& windowsPath) {
 // RFC 2231 parameter, with a plain fallback for readers that ignore it.
 std::string fileNameParameters(const std::string& keyword, const std::string& name) {
     if (plainAscii(name) && name.find('"') == std::string::npos) return keyword + "=\"" + name + "\"";
+    return keyword + "*=UTF-8''" + percentEncoded(name);
+}
+
+}  // namespace
+
+std::string percentEncoded(const std::string& text) {
     std::string encoded;
-    for (unsigned char c : name) {
+    for (unsigned char c : text) {
         if (std::isalnum(c) || c == '.' || c == '-' || c == '_')
             encoded += char(c);
         else
             encoded += std::string{'%', kHex[c >> 4], kHex[c & 15]};
     }
-    return keyword + "*=UTF-8''" + encoded;
+    return encoded;
 }
-
-}  // namespace
 
 std::string cleanAddress(const std::string& address) {
     const size_t first = address.find_first_not_of(" \t");

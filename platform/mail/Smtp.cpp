@@ -174,18 +174,6 @@ int traceReplies(CURL*, curl_infotype type, char* data, size_t size, void* user)
     return 0;
 }
 
-std::string percentEncoded(const std::string& text) {
-    static const char* const hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_')
-            out += char(c);
-        else
-            out += std::string{'%', hex[c >> 4], hex[c & 15]};
-    }
-    return out;
-}
-
 // The machine's name with its domain, as the resolver knows it; empty when it has none.
 std::string fullName() {
     static std::once_flag once;
