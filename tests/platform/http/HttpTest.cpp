@@ -1,4 +1,5 @@
-// The HTTP control against real servers on loopback: answers, silence, refusal, hang-ups.
+// The HTTP control against real servers on loopback: answers, answers beyond its bounds or cut
+// short, silence, refusal, hang-ups.
 #include <fstream>
 #include <sstream>
 
