@@ -121,6 +121,7 @@ public:
                    const std::string& Titre, bool EnvoiMailTechniqueAL) override;
     bool clSmtpMail_Send(const neighbours::SmtpAccount& account, const neighbours::MailMessage& message,
                          ErrorInfo& failure) override;
+    std::string clSmtpMail_Refused() override;
 
     // Player events and stream status (PlayerEvents.cpp).
     void CheckStreamStatus(int16_t NoPipe, int16_t NoStream, int16_t Status, const std::string& SubAppelant);

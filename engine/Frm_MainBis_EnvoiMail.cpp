@@ -7,6 +7,8 @@
 #include "foundation/ConversionsVba.h"
 #include "foundation/DailyLog.h"
 #include "foundation/FileVersions.h"
+#include "foundation/LogText.h"
+#include "foundation/MailRelay.h"
 #include "foundation/RunState.h"
 #include "foundation/StatusMails.h"
 #include "foundation/SystemQueries.h"
@@ -67,6 +69,10 @@ void Frm_MainBis::clSmtpMail_Prepare(const neighbours::SmtpAccount& account) {
     clSmtpMail.HostName = account.host;
     clSmtpMail.UserName = account.account;
     clSmtpMail.Password = account.password;
+    clSmtpMail.Security = account.security;
+    clSmtpMail.CaFile = account.caFile;
+    clSmtpMail.Fingerprint = account.fingerprint;
+    clSmtpMail.HeloName = account.helo;
     // The exchange runs on a worker; meanwhile the program's events run, until it is ending.
     clSmtpMail.KeepWaiting = [] { return !Abandon; };
 }
@@ -81,7 +87,7 @@ void Frm_MainBis::EnvoiMail(bool ModeTest, const std::string& EmailsTo, const st
     engine::Trap(kCaller, [&] {
         clMailMessageMail = {};
         clMailMessageMail.date = platform::clock::now();
-        clMailMessageMail.from = contact(mailconfig::kSender);
+        clMailMessageMail.from = {mailconfig::kSender.name, mailconfig::senderAddress()};
         const bool partner = Lib_Email::EstCeUneRadioDorvane();
         if (ModeTest) {
             addRecipients(clMailMessageMail.to, EmailsTo);
@@ -104,7 +110,7 @@ void Frm_MainBis::EnvoiMail(bool ModeTest, const std::string& EmailsTo, const st
                                         : Titre;
     });
 
-    clSmtpMail_Prepare({mailconfig::server(), mailconfig::kAccount, mailconfig::password()});
+    clSmtpMail_Prepare(mailconfig::relay());
     bool failed = false;
     auto onError = [&](const platform::mail::Failure& error, int32_t line) {
         if (!error) return;
@@ -123,6 +129,12 @@ void Frm_MainBis::EnvoiMail(bool ModeTest, const std::string& EmailsTo, const st
     onError(clSmtpMail.Connect(), kConnectionLine);
     onError(clSmtpMail.Send(clMailMessageMail), kSendLine);
     clSmtpMail.Disconnect();
+    // The mail went to the others: the refused ones are named once.
+    if (!failed && !clSmtpMail.Refused().empty())
+        Lib_Public::TraceLog(-1, -1, -1,
+                             "Err: Mail: Recipients refused: " +
+                                 logtext::visible(platform::mail::describe(clSmtpMail.Refused())) +
+                                 " |Sub: " + kCaller);
 
     const std::string title = neighbours::Frm_Main().Caption();
     if (ModeTest) {
@@ -163,3 +175,5 @@ bool Frm_MainBis::clSmtpMail_Send(const neighbours::SmtpAccount& account,
     clSmtpMail.Disconnect();
     return sent;
 }
+
+std::string Frm_MainBis::clSmtpMail_Refused() { return platform::mail::describe(clSmtpMail.Refused()); }

@@ -81,7 +81,10 @@ void UpdateCheckHost::Web_VerificationDerniereVersion() {
         [&] { clHttp.Close(); },
         [&] {
             if (HttpReponseOK) {
-                const VersionAnswer reply = readVersionReply(fichier);
+                // An answer the control would not keep (too large, cut short) has no file.
+                const auto refused = clHttp.Failure();
+                const VersionAnswer reply =
+                    refused ? VersionAnswer{false, {}, refused->what()} : readVersionReply(fichier);
                 if (!reply.ok) {
                     log("Err: Web: Last version: answer not readable: " + reply.reason);
                     message("Erreur sur la requête lancée: " + HttpMessageErreur);

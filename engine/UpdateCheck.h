@@ -50,7 +50,8 @@ public:
     std::string HttpRKMessageErreur;
 
     // Asks the service and shows the verdict, or what went wrong; runs until the box is closed.
-    // A check asked while one runs (the menu chosen again during the wait) is refused.
+    // A check asked while one runs (the menu chosen again during the wait) is refused. The
+    // answer is bounded by clHttp: one beyond its bounds or cut short is the request error.
     void Web_VerificationDerniereVersion();
 
     void clHttp_OnReceiveResponse(const std::vector<std::string>& responseHeader);

@@ -58,11 +58,15 @@ public:
     virtual std::string TexteTailleBuffer() { return {}; }
 };
 
-// The SMTP account set on clSmtpMail before a send.
+// The SMTP server, login and transport set on clSmtpMail before a send.
 struct SmtpAccount {
     std::string host;
-    std::string account;
+    std::string account;  // no login when empty
     std::string password;
+    std::string security;  // "", "none", "starttls" or "tls"
+    std::string caFile;
+    std::string fingerprint;
+    std::string helo;
 };
 
 // What clMailMessageMail is given for one message.
@@ -98,6 +102,8 @@ public:
     // clMailMessageMail + clSmtpMail: open the connection, send, close. False with the failure
     // recorded in `failure` when any step fails; the default has no mail controls.
     virtual bool clSmtpMail_Send(const SmtpAccount& account, const MailMessage& message, ErrorInfo& failure);
+    // The recipients the server refused in the last send, each with its reply; empty for none.
+    virtual std::string clSmtpMail_Refused() { return {}; }
     // Lib_DirectX.DirectXOutStopSound; the default has no player to stop.
     virtual bool DirectXOutStopSound(int16_t /*noPipe*/, int16_t /*noStream*/, int32_t /*fadeOutDuration*/,
                                      const std::string& /*callerSub*/) {

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 
 #include <QCoreApplication>
@@ -16,23 +15,13 @@
 #include "foundation/FileVersions.h"
 #include "foundation/FilesAndFolders.h"
 #include "foundation/LogText.h"
+#include "foundation/MailRelay.h"
 #include "foundation/NeighbourServices.h"
 #include "foundation/RunState.h"
 #include "foundation/SettingsFiles.h"
 #include "foundation/Site.h"
 #include "foundation/SystemQueries.h"
 #include "foundation/Timing.h"
-
-namespace mailconfig {
-
-std::string server() {
-    const char* chosen = std::getenv("AL3_SMTP_SERVER");
-    return chosen && *chosen ? chosen : "smtp.aerolune.invalid";
-}
-
-std::string password() { return std::string("k7m") + "q2r9" + "x4w"; }
-
-}  // namespace mailconfig
 
 namespace Lib_Email {
 namespace {
@@ -113,7 +102,7 @@ void EnvoiDuMail(int16_t /*ModeTest*/, const std::string& EmailsTo, const std::s
     message.fromName = ExpediteurSociete ? mailconfig::kCompanyName
                        : ExpediteurMaj   ? mailconfig::kUpperName
                                          : mailconfig::kRelaytoneName;
-    message.fromAddress = mailconfig::kNoReplyAddress;
+    message.fromAddress = mailconfig::senderAddress();
     // The element after the final ";" is never a recipient.
     for (size_t start = 0, end; (end = to.find(';', start)) != std::string::npos; start = end + 1) {
         const std::string element = to.substr(start, end - start);
@@ -122,12 +111,15 @@ void EnvoiDuMail(int16_t /*ModeTest*/, const std::string& EmailsTo, const std::s
     message.subject = subjectFromCaption(neighbours::Frm_Main().Caption());
 
     ErrorInfo failure;
-    if (!neighbours::Frm_MainBis().clSmtpMail_Send(
-            {mailconfig::server(), mailconfig::kAccount, mailconfig::password()}, message, failure)) {
+    neighbours::Frm_MainBisServices& engine = neighbours::Frm_MainBis();
+    if (!engine.clSmtpMail_Send(mailconfig::relay(), message, failure)) {
         DerniereErreur = failure;
         Lib_Public::TraceLog(-1, -1, -1,
                              "Err: Mail: Not sended: " + std::to_string(failure.number) + ": " +
                                  logtext::visible(failure.description) + " |Sub: " + kCaller);
+    } else if (const std::string refused = engine.clSmtpMail_Refused(); !refused.empty()) {
+        Lib_Public::TraceLog(
+            -1, -1, -1, "Err: Mail: Recipients refused: " + logtext::visible(refused) + " |Sub: " + kCaller);
     }
     if (TracerEnvoi) Lib_Public::TraceLog(-1, -1, -1, "Send Email: " + ChaineMessage);
 }

@@ -1,5 +1,5 @@
 // Lib_Email: the notice mails to the support (start, stop, alive, daily log), the partner-radio
-// test, and the fixed sending configuration that the engine's alert mails share.
+// test, and the fixed names and addresses that the engine's alert mails share.
 #pragma once
 
 #include <cstdint>
@@ -14,15 +14,12 @@ struct Contact {
     std::string address;
 };
 
-// The maker's server and account are placeholders under the reserved ".invalid" domain, which
-// the SMTP control refuses without a lookup; AL3_SMTP_SERVER ("host" or "host:port") names
-// the server a site really sends through.
-std::string server();
-inline const std::string kAccount = "relaytone@aerolune.invalid";
-// Ten lower-case letters and digits, joined from three pieces at run time.
-std::string password();
+// The maker's server is a placeholder under the reserved ".invalid" domain, which the SMTP
+// control refuses without a lookup; the site names its own relay (foundation/MailRelay.h).
+inline const std::string kPlaceholderServer = "smtp.aerolune.invalid";
 
-// Notice mails: three display names for one no-reply address.
+// Notice mails: three display names for one sender address, this one unless the site names
+// its own.
 inline const std::string kCompanyName = "Aerolune";
 inline const std::string kUpperName = "Aerolune Mises à jour";
 inline const std::string kRelaytoneName = "Aerolune Relaytone";

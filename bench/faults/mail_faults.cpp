@@ -12,7 +12,6 @@
 
 #include <QCoreApplication>
 
-#include "foundation/StatusMails.h"
 #include "platform/NumericLocale.h"
 #include "tests/e2e/support/E2eProgram.h"
 #include "tests/e2e/support/TimeProbe.h"
@@ -39,7 +38,7 @@ Outcome run(const Fault& fault) {
     Outcome outcome;
     e2e::E2eSite site(1);
     site.enableNoticeMails();
-    mailtest::SmtpPeer peer(site.root() / "smtp", mailconfig::kAccount, mailconfig::password(), fault.spec);
+    mailtest::SmtpPeer peer(site.root() / "smtp", mailtest::kAccount, mailtest::kPassword, fault.spec);
     ::setenv("AL3_SMTP_SERVER", peer.server().c_str(), 1);
     e2e::E2eProgram program(site);
     e2e::TimeProbe probe(site.port(1));

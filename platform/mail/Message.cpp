@@ -1,6 +1,7 @@
 // MIME composition of one message: headers as RFC 2047 words, quoted-printable text, base64 file.
 #include "platform/mail/Message.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -45,19 +46,6 @@ bool plainAscii(const std::string& text) {
     return text.find("=?") == std::string::npos;
 }
 
-// Chunks of whole UTF-8 characters, each short enough for one encoded word.
-std::vector<std::string> utf8Chunks(const std::string& text, size_t maxBytes) {
-    std::vector<std::string> chunks;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = std::min(text.size(), start + maxBytes);
-        while (end < text.size() && end > start + 1 && (uint8_t(text[end]) & 0xC0) == 0x80) --end;
-        chunks.push_back(text.substr(start, end - start));
-        start = end;
-    }
-    return chunks;
-}
-
 // A header holds one line: control characters (line breaks above all) become blanks.
 std::string oneLine(std::string text) {
     for (char& c : text)
@@ -65,22 +53,37 @@ std::string oneLine(std::string text) {
     return text;
 }
 
-// An unstructured header value: as it is when short plain ASCII, else encoded words folded
-// onto continuation lines.
-std::string headerText(const std::string& raw) {
-    const std::string text = oneLine(raw);
-    if (plainAscii(text) && text.size() <= 60) return text;
+// Lines that hold encoded words stay within 76 characters (RFC 2047).
+constexpr size_t kEncodedLine = 76;
+constexpr size_t kWordFrame = 12;  // "=?UTF-8?B?" and "?="
+
+// The text as encoded words of whole UTF-8 characters, folded onto continuation lines; the
+// first word shares its line with `used` characters.
+std::string encodedWords(const std::string& text, size_t used) {
     std::string out;
-    for (const std::string& chunk : utf8Chunks(text, 45)) {
+    for (size_t start = 0; start < text.size();) {
+        const size_t lineStart = out.empty() ? used : 1;
+        const size_t maxBytes = std::max<size_t>((kEncodedLine - lineStart - kWordFrame) / 4 * 3, 4);
+        size_t end = std::min(text.size(), start + maxBytes);
+        while (end < text.size() && end > start + 1 && (uint8_t(text[end]) & 0xC0) == 0x80) --end;
         if (!out.empty()) out += "\r\n ";
-        out += "=?UTF-8?B?" + base64(chunk) + "?=";
+        out += "=?UTF-8?B?" + base64(text.substr(start, end - start)) + "?=";
+        start = end;
     }
     return out;
 }
 
-std::string displayName(const std::string& raw) {
+// An unstructured header value after `used` characters of its line: as it is when short plain
+// ASCII, else encoded words.
+std::string headerText(const std::string& raw, size_t used) {
+    const std::string text = oneLine(raw);
+    if (plainAscii(text) && text.size() <= 60) return text;
+    return encodedWords(text, used);
+}
+
+std::string displayName(const std::string& raw, size_t used) {
     const std::string name = oneLine(raw);
-    if (!plainAscii(name) || name.size() > 60) return headerText(name);
+    if (!plainAscii(name) || name.size() > 60) return headerText(name, used);
     std::string quoted = "\"";
     for (char c : name) {
         if (c == '"' || c == '\\') quoted += '\\';
@@ -89,15 +92,25 @@ std::string displayName(const std::string& raw) {
     return quoted + "\"";
 }
 
-std::string mailbox(const Address& a) {
-    const std::string address = cleanAddress(a.address);
-    if (a.name.empty() || a.name == a.address || cleanAddress(a.name) == address) return address;
-    return displayName(a.name) + " <" + address + ">";
+size_t lastLineLength(const std::string& text, size_t used) {
+    const size_t cut = text.rfind("\r\n");
+    return cut == std::string::npos ? used + text.size() : text.size() - cut - 2;
 }
 
-std::string mailboxList(const std::vector<Address>& list) {
+// The mailbox after `used` characters of its line; the address goes on a line of its own when
+// it would push encoded words past the limit.
+std::string mailbox(const Address& a, size_t used) {
+    const std::string address = cleanAddress(a.address);
+    if (a.name.empty() || a.name == a.address || cleanAddress(a.name) == address) return address;
+    const std::string name = displayName(a.name, used);
+    const bool encoded = name.find("=?") != std::string::npos;
+    const bool fits = lastLineLength(name, used) + address.size() + 3 <= kEncodedLine;
+    return name + (encoded && !fits ? "\r\n <" : " <") + address + ">";
+}
+
+std::string mailboxList(const std::vector<Address>& list, size_t used) {
     std::string out;
-    for (const Address& a : list) out += (out.empty() ? "" : ",\r\n ") + mailbox(a);
+    for (const Address& a : list) out += out.empty() ? mailbox(a, used) : ",\r\n " + mailbox(a, 1);
     return out;
 }
 
@@ -180,17 +193,21 @@ std::string fileNameOf(const std::string& windowsPath) {
 // RFC 2231 parameter, with a plain fallback for readers that ignore it.
 std::string fileNameParameters(const std::string& keyword, const std::string& name) {
     if (plainAscii(name) && name.find('"') == std::string::npos) return keyword + "=\"" + name + "\"";
+    return keyword + "*=UTF-8''" + percentEncoded(name);
+}
+
+}  // namespace
+
+std::string percentEncoded(const std::string& text) {
     std::string encoded;
-    for (unsigned char c : name) {
+    for (unsigned char c : text) {
         if (std::isalnum(c) || c == '.' || c == '-' || c == '_')
             encoded += char(c);
         else
             encoded += std::string{'%', kHex[c >> 4], kHex[c & 15]};
     }
-    return keyword + "*=UTF-8''" + encoded;
+    return encoded;
 }
-
-}  // namespace
 
 std::string cleanAddress(const std::string& address) {
     const size_t first = address.find_first_not_of(" \t");
@@ -218,10 +235,10 @@ Failure Compose(const Message& message, std::string& text) {
     }
 
     text += "Date: " + dateHeader(message.date) + "\r\n";
-    text += "From: " + mailbox(message.from) + "\r\n";
-    if (!message.to.empty()) text += "To: " + mailboxList(message.to) + "\r\n";
-    if (!message.cc.empty()) text += "Cc: " + mailboxList(message.cc) + "\r\n";
-    text += "Subject: " + headerText(message.subject) + "\r\n";
+    text += "From: " + mailbox(message.from, 6) + "\r\n";
+    if (!message.to.empty()) text += "To: " + mailboxList(message.to, 4) + "\r\n";
+    if (!message.cc.empty()) text += "Cc: " + mailboxList(message.cc, 4) + "\r\n";
+    text += "Subject: " + headerText(message.subject, 9) + "\r\n";
     text += "Message-ID: <" + randomHex(24) + "@al3-relaytone>\r\n";
     text += "MIME-Version: 1.0\r\n";
 

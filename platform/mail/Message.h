@@ -42,6 +42,9 @@ inline constexpr int32_t kNoRecipient = 503;
 // character that would break a header or the envelope.
 std::string cleanAddress(const std::string& address);
 
+// Every byte but letters, digits, ".", "-" and "_" as "%XX": RFC 2231 parameters, URL paths.
+std::string percentEncoded(const std::string& text);
+
 // The message as RFC 5322 text: UTF-8, header texts as RFC 2047 words (control characters
 // become blanks, so no text adds a header), CR LF lines, a quoted-printable body, the attachment
 // in base64 named as RFC 2231 does.

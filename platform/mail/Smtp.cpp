@@ -2,25 +2,23 @@
 // its events until the worker is done, the bound passes or the program ends.
 #include "platform/mail/Smtp.h"
 
-#include <curl/curl.h>
+#include <netdb.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <condition_variable>
-#include <cstdlib>
+#include <deque>
 #include <memory>
 #include <mutex>
-#include <thread>
-#include <vector>
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 
 #include "platform/UniqueFd.h"
+#include "platform/WinPath.h"
+#include "platform/curl/CurlWorker.h"
 
 namespace platform::mail {
 namespace {
@@ -29,11 +27,10 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr int32_t kLoginDenied = 535;
-constexpr int32_t kTransferFailed = 10000;  // plus libcurl's code, when nothing says more
+constexpr int kSmtpPort = 25;
+constexpr int kSmtpsPort = 465;
 // How often the wait asks whether it may go on, when nothing else wakes it.
 constexpr milliseconds kWaitPass{50};
-// At the program's end, how long the workers still on a message get to let it go.
-constexpr milliseconds kExitGrace{2000};
 
 std::mutex limitMutex;
 std::optional<std::chrono::seconds> scopedLimit;
@@ -62,11 +59,52 @@ int replyCode(const std::string& reply) {
     return (reply[0] - '0') * 100 + (reply[1] - '0') * 10 + (reply[2] - '0');
 }
 
-Failure failureOf(CURLcode code, const char* detail, const std::string& lastReply) {
-    std::string description = detail[0] ? detail : curl_easy_strerror(code);
-    const int reply = replyCode(lastReply);
-    if (reply >= 400 && lastReply.find(description) == std::string::npos)
-        description += " (" + lastReply + ")";
+enum class Transport { Opportunistic, None, StartTls, Tls };
+
+std::optional<Transport> transportOf(const std::string& security) {
+    const std::string s = lower(security);
+    if (s.empty()) return Transport::Opportunistic;
+    if (s == "none") return Transport::None;
+    if (s == "starttls") return Transport::StartTls;
+    if (s == "tls") return Transport::Tls;
+    return std::nullopt;
+}
+
+// One message on its way: what the worker needs, and what the two threads tell each other.
+struct Attempt : curl::Transfer {
+    std::string url, from, user, password, text, caFile, fingerprint, helo, server;
+    std::vector<std::string> recipients;
+    Transport transport = Transport::Opportunistic;
+    long limitMs = 0;
+
+    // Worker only.
+    size_t sent = 0;
+    std::string lastRefusal;        // the server's last refusal, which says why
+    std::deque<std::string> rcpts;  // RCPT commands out, waiting for their reply
+    char detail[CURL_ERROR_SIZE] = {};
+
+    // Under mutex.
+    bool finished = false;
+    std::optional<Failure> verdict;  // the server's reply to the end of the message
+    Failure result;
+    std::vector<Refusal> refused;
+    bool greeted = false;           // the server said anything at all
+    QEventLoop* waiting = nullptr;  // the caller's wait, woken by every change
+
+    void tell() {  // mutex held
+        changed.notify_all();
+        if (waiting) QMetaObject::invokeMethod(waiting, "quit", Qt::QueuedConnection);
+    }
+};
+
+// Every refused recipient, or the refusal that ended the exchange, says what the server said.
+Failure failureOf(CURLcode code, const Attempt& a) {
+    std::string description = a.detail[0] ? a.detail : curl_easy_strerror(code);
+    const int reply = replyCode(a.lastRefusal);
+    if (code == CURLE_SEND_ERROR && !a.refused.empty() && a.refused.back().reply == a.lastRefusal)
+        return {reply, "Every recipient refused: " + describe(a.refused)};
+    if (reply >= 400 && a.lastRefusal.find(description) == std::string::npos)
+        description += " (" + a.lastRefusal + ")";
     switch (code) {
         case CURLE_COULDNT_RESOLVE_HOST:
             return {net::wsaHostNotFound, description};
@@ -76,81 +114,19 @@ Failure failureOf(CURLcode code, const char* detail, const std::string& lastRepl
             return {net::wsaTimedOut, description};
         case CURLE_LOGIN_DENIED:
             return {reply >= 400 ? reply : kLoginDenied, description};
+        case CURLE_USE_SSL_FAILED:
+            return {kTransferFailed + int32_t(code),
+                    description +
+                        ": the server offers no STARTTLS (set the transport to \"none\" to send "
+                        "without TLS, or to \"tls\" for a port that expects TLS at once)"};
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+            return {kTransferFailed + int32_t(code),
+                    description + " (give the authority's file or the fingerprint of the server's key)"};
         default:
             return {reply >= 400 ? reply : kTransferFailed + int32_t(code), description};
     }
 }
-
-// One message on its way: what the worker needs, and what the two threads tell each other.
-// Shared, so that a worker the caller has stopped waiting for still finds it.
-struct Attempt {
-    std::string url, from, user, password, text;
-    std::vector<std::string> recipients;
-    long limitMs = 0;
-
-    // Worker only.
-    size_t sent = 0;
-    std::string lastReply;  // the server's last refusal, which says why
-    char detail[CURL_ERROR_SIZE] = {};
-
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool finished = false;
-    bool accepted = false;  // the server took the message: only the QUIT is left
-    Failure result;
-    std::vector<curl_socket_t> sockets;
-    QEventLoop* waiting = nullptr;  // the caller's wait, woken by every change
-    std::atomic<bool> abandoned{false};
-
-    void tell() {  // mutex held
-        changed.notify_all();
-        if (waiting) QMetaObject::invokeMethod(waiting, "quit", Qt::QueuedConnection);
-    }
-    // Every wait of libcurl on these sockets ends at once; its progress check ends the rest.
-    void abandon() {
-        abandoned = true;
-        const std::lock_guard lock(mutex);
-        for (curl_socket_t fd : sockets) ::shutdown(fd, SHUT_RDWR);
-    }
-};
-
-// The workers still running, so that the program's end can let them go before the libraries
-// they use are torn down. Never destroyed: a worker may end after the exit handlers.
-class Workers {
-public:
-    static Workers& get() {
-        static Workers* const workers = [] {
-            auto* w = new Workers;
-            std::atexit([] { get().letGo(); });
-            return w;
-        }();
-        return *workers;
-    }
-    void started(const std::shared_ptr<Attempt>& attempt) {
-        const std::lock_guard lock(mutex_);
-        std::erase_if(live_, [](const auto& weak) { return weak.expired(); });
-        live_.push_back(attempt);
-        ++running_;
-    }
-    void ended() {
-        const std::lock_guard lock(mutex_);
-        --running_;
-        allEnded_.notify_all();
-    }
-
-private:
-    void letGo() {
-        std::unique_lock lock(mutex_);
-        for (const auto& weak : live_)
-            if (const auto attempt = weak.lock()) attempt->abandon();
-        allEnded_.wait_for(lock, kExitGrace, [this] { return running_ == 0; });
-    }
-
-    std::mutex mutex_;
-    std::condition_variable allEnded_;
-    std::vector<std::weak_ptr<Attempt>> live_;
-    int running_ = 0;
-};
 
 size_t readUpload(char* buffer, size_t size, size_t count, void* user) {
     auto* a = static_cast<Attempt*>(user);
@@ -160,65 +136,131 @@ size_t readUpload(char* buffer, size_t size, size_t count, void* user) {
     return n;
 }
 
-int traceReplies(CURL*, curl_infotype type, char* data, size_t size, void* user) {
-    if (type != CURLINFO_HEADER_IN) return 0;
-    auto* a = static_cast<Attempt*>(user);
+std::string trimmedLine(const char* data, size_t size) {
     std::string line(data, size);
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-    const int code = replyCode(line);
-    if (code >= 400) a->lastReply = line;  // the QUIT that follows a failure answers 221
-    // The first reply once the whole message is out is the one to its end.
-    if (code / 100 == 2 && a->sent == a->text.size()) {
-        const std::lock_guard lock(a->mutex);
-        if (!a->accepted) {
-            a->accepted = true;
-            a->tell();
+    return line;
+}
+
+// Pairs each RCPT with its reply, and takes the first reply once the whole message is out for
+// the server's verdict on it (the QUIT's 221 that follows a refusal is no acceptance).
+int traceReplies(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+    auto* a = static_cast<Attempt*>(user);
+    if (type == CURLINFO_HEADER_OUT) {
+        const std::string command = trimmedLine(data, size);
+        if (lower(command.substr(0, 8)) == "rcpt to:") {
+            const size_t open = command.find('<'), close = command.rfind('>');
+            a->rcpts.push_back(open != std::string::npos && close > open
+                                   ? command.substr(open + 1, close - open - 1)
+                                   : command.substr(8));
         }
+        return 0;
+    }
+    if (type != CURLINFO_HEADER_IN) return 0;
+    const std::string line = trimmedLine(data, size);
+    const int code = replyCode(line);
+    if (line.size() > 3 && line[3] == '-') return 0;  // a line of a longer reply
+    const std::lock_guard lock(a->mutex);
+    a->greeted = true;
+    if (a->verdict) return 0;
+    if (code >= 400) a->lastRefusal = line;
+    if (!a->rcpts.empty()) {
+        if (code >= 400) a->refused.push_back({a->rcpts.front(), line});
+        a->rcpts.pop_front();
+    } else if (a->sent == a->text.size()) {
+        a->verdict = code / 100 == 2 ? Failure{} : Failure{code, "Message refused: " + line};
+        a->tell();
     }
     return 0;
 }
 
-int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<Attempt*>(user)->abandoned ? 1 : 0;
+// The machine's name with its domain, as the resolver knows it; empty when it has none.
+std::string fullName() {
+    static std::once_flag once;
+    static std::string name;
+    std::call_once(once, [] {
+        char host[256] = {};
+        if (::gethostname(host, sizeof host - 1) != 0) return;
+        addrinfo hints{};
+        hints.ai_flags = AI_CANONNAME;
+        addrinfo* found = nullptr;
+        if (::getaddrinfo(host, nullptr, &hints, &found) == 0 && found) {
+            if (found->ai_canonname && std::string(found->ai_canonname).find('.') != std::string::npos)
+                name = found->ai_canonname;
+            ::freeaddrinfo(found);
+        }
+    });
+    return name;
 }
 
-curl_socket_t openSocket(void* user, curlsocktype, curl_sockaddr* address) {
-    auto* a = static_cast<Attempt*>(user);
-    UniqueFd fd(::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol));
-    if (!fd) return CURL_SOCKET_BAD;
-    const std::lock_guard lock(a->mutex);
-    if (a->abandoned) return CURL_SOCKET_BAD;
-    a->sockets.push_back(fd.get());
-    return fd.release();  // libcurl's now, until it hands it to closeSocket
+// The machine's address towards the server as an address literal ("[192.0.2.1]"): what
+// RFC 5321 asks for when the machine has no name with a domain.
+std::string addressTowards(const std::string& server) {
+    const size_t colon = server.rfind(':');
+    const std::string host = server.substr(0, colon);
+    const std::string port = colon == std::string::npos ? "25" : server.substr(colon + 1);
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0 || !found) return {};
+    std::string literal;
+    UniqueFd probe(::socket(found->ai_family, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    sockaddr_storage local{};
+    socklen_t length = sizeof local;
+    char text[NI_MAXHOST] = {};
+    if (probe && ::connect(probe.get(), found->ai_addr, found->ai_addrlen) == 0 &&
+        ::getsockname(probe.get(), reinterpret_cast<sockaddr*>(&local), &length) == 0 &&
+        ::getnameinfo(reinterpret_cast<sockaddr*>(&local), length, text, sizeof text, nullptr, 0,
+                      NI_NUMERICHOST) == 0)
+        literal =
+            local.ss_family == AF_INET6 ? "[IPv6:" + std::string(text) + "]" : "[" + std::string(text) + "]";
+    ::freeaddrinfo(found);
+    return literal;
 }
 
-int closeSocket(void* user, curl_socket_t fd) {
-    auto* a = static_cast<Attempt*>(user);
-    {
-        const std::lock_guard lock(a->mutex);
-        std::erase(a->sockets, fd);
-    }
-    return ::close(fd);
+std::string heloName(const Attempt& a) {
+    if (!a.helo.empty()) return a.helo;
+    if (std::string name = fullName(); !name.empty()) return name;
+    if (std::string literal = addressTowards(a.server); !literal.empty()) return literal;
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    return host;
 }
-
-struct ListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
 
 void transfer(const std::shared_ptr<Attempt>& a) {
-    std::unique_ptr<curl_slist, ListDeleter> recipients;
+    curl::List recipients;
     for (const std::string& r : a->recipients)
         recipients.reset(curl_slist_append(recipients.release(), r.c_str()));
-    Failure result{kTransferFailed, "Mail transfer could not start"};
+    // The URL's path is the EHLO name.
+    const std::string url = a->url + "/" + percentEncoded(heloName(*a));
+    Failure result{kTransferFailed + int32_t(CURLE_FAILED_INIT), "Mail transfer could not start"};
     if (CURL* h = curl_easy_init()) {
-        curl_easy_setopt(h, CURLOPT_URL, a->url.c_str());
+        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
         curl_easy_setopt(h, CURLOPT_MAIL_FROM, a->from.c_str());
         curl_easy_setopt(h, CURLOPT_MAIL_RCPT, recipients.get());
+#if LIBCURL_VERSION_NUM >= 0x080200
+        curl_easy_setopt(h, CURLOPT_MAIL_RCPT_ALLOWFAILS, 1L);
+#else
+        curl_easy_setopt(h, CURLOPT_MAIL_RCPT_ALLLOWFAILS, 1L);
+#endif
         if (!a->user.empty()) {
             curl_easy_setopt(h, CURLOPT_USERNAME, a->user.c_str());
             curl_easy_setopt(h, CURLOPT_PASSWORD, a->password.c_str());
         }
-        curl_easy_setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+        // A login never goes in clear unless the site chose no TLS.
+        const long useSsl = a->transport == Transport::None       ? CURLUSESSL_NONE
+                            : a->transport == Transport::StartTls ? CURLUSESSL_ALL
+                            : a->user.empty()                     ? CURLUSESSL_TRY
+                                                                  : CURLUSESSL_ALL;
+        curl_easy_setopt(h, CURLOPT_USE_SSL, useSsl);
+        if (!a->caFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, a->caFile.c_str());
+        if (!a->fingerprint.empty()) {
+            curl_easy_setopt(h, CURLOPT_PINNEDPUBLICKEY, a->fingerprint.c_str());
+            if (a->caFile.empty()) {  // the key alone is trusted
+                curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 0L);
+                curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 0L);
+            }
+        }
         curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(h, CURLOPT_READFUNCTION, readUpload);
         curl_easy_setopt(h, CURLOPT_READDATA, a.get());
@@ -227,29 +269,20 @@ void transfer(const std::shared_ptr<Attempt>& a) {
         curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, traceReplies);
         curl_easy_setopt(h, CURLOPT_DEBUGDATA, a.get());
         curl_easy_setopt(h, CURLOPT_ERRORBUFFER, a->detail);
-        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, progress);
-        curl_easy_setopt(h, CURLOPT_XFERINFODATA, a.get());
-        curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, openSocket);
-        curl_easy_setopt(h, CURLOPT_OPENSOCKETDATA, a.get());
-        curl_easy_setopt(h, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
-        curl_easy_setopt(h, CURLOPT_CLOSESOCKETDATA, a.get());
-        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        a->attach(h);
         // The caller's bound ends the wait; these end the worker soon after, also each wait
-        // libcurl makes inside its own calls (the reply to the end of data, the QUIT), which
-        // its overall time-out does not cover.
+        // libcurl makes inside its own calls (the greeting, the reply to the end of data, the
+        // QUIT), which its overall time-out does not cover.
         const long workerLimitMs = a->limitMs + 1000;
         curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, workerLimitMs);
-        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, std::min(workerLimitMs, 30000L));
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, workerLimitMs);
         curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, (workerLimitMs + 999) / 1000);
         // The QUIT goes out on this handle, under these bounds, not on a cache's own later.
         curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
-#if LIBCURL_VERSION_NUM >= 0x075700
-        curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);  // a name lookup left running never holds us
-#endif
         const CURLcode code = curl_easy_perform(h);
-        result = code == CURLE_OK ? Failure{} : failureOf(code, a->detail, a->lastReply);
         curl_easy_cleanup(h);
+        const std::lock_guard lock(a->mutex);
+        result = code == CURLE_OK ? Failure{} : failureOf(code, *a);
     }
     const std::lock_guard lock(a->mutex);
     a->finished = true;
@@ -264,7 +297,18 @@ long limitMs(int timeoutSeconds) {
     return long(std::chrono::duration_cast<milliseconds>(limit).count());
 }
 
+std::string hostFile(const std::string& path) {
+    const bool windows = path.size() >= 3 && std::isalpha(uint8_t(path[0])) && path[1] == ':';
+    return windows ? winpath::toHost(path).string() : path;
+}
+
 }  // namespace
+
+std::string describe(const std::vector<Refusal>& refusals) {
+    std::string text;
+    for (const Refusal& r : refusals) text += (text.empty() ? "" : ", ") + r.address + ": " + r.reply;
+    return text;
+}
 
 ScopedSendLimit::ScopedSendLimit(std::chrono::seconds limit) {
     const std::lock_guard lock(limitMutex);
@@ -281,6 +325,9 @@ Failure SmtpControl::Connect() {
     connected_ = false;
     if (cleanAddress(HostName).empty()) return {net::wsaHostNotFound, "No SMTP server set"};
     if (reservedName(HostName)) return {net::wsaHostNotFound, "Host not found: " + HostName};
+    if (!transportOf(Security))
+        return {vb::kInvalidPropertyValue,
+                "Unknown mail transport \"" + Security + "\": none, starttls or tls, or empty"};
     connected_ = true;
     return {};
 }
@@ -288,6 +335,7 @@ Failure SmtpControl::Connect() {
 void SmtpControl::Disconnect() { connected_ = false; }
 
 Failure SmtpControl::Send(const Message& message) {
+    refused_.clear();
     if (!connected_) return {vb::kUnexpectedFailure, "Connection to the server not active"};
     auto a = std::make_shared<Attempt>();
     if (Failure failure = Compose(message, a->text)) return failure;
@@ -295,36 +343,34 @@ Failure SmtpControl::Send(const Message& message) {
         for (const Address& address : *list)
             a->recipients.push_back("<" + cleanAddress(address.address) + ">");
     if (a->recipients.empty()) return {kNoRecipient, "No recipient"};
-    const std::string server =
-        HostName.find(':') == std::string::npos ? HostName + ":" + std::to_string(Port) : HostName;
-    a->url = "smtp://" + server;
+    a->transport = *transportOf(Security);
+    const int port = Port ? Port : a->transport == Transport::Tls ? kSmtpsPort : kSmtpPort;
+    a->server = HostName.find(':') == std::string::npos ? HostName + ":" + std::to_string(port) : HostName;
+    a->url = (a->transport == Transport::Tls ? "smtps://" : "smtp://") + a->server;
     a->from = "<" + cleanAddress(message.from.address) + ">";
     a->user = UserName;
     a->password = Password;
+    a->caFile = CaFile.empty() ? std::string() : hostFile(CaFile);
+    a->fingerprint = Fingerprint;
+    a->helo = HeloName;
     a->limitMs = limitMs(TimeoutSeconds);
 
-    static std::once_flag curlReady;
-    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    try {
-        Workers::get().started(a);
-        std::thread([a] {
-            transfer(a);
-            Workers::get().ended();
-        }).detach();
-    } catch (const std::system_error&) {
-        Workers::get().ended();
-        return {kTransferFailed, "Mail transfer could not start"};
-    }
+    if (!curl::start(a, [a] { transfer(a); }))
+        return {kTransferFailed + int32_t(CURLE_FAILED_INIT), "Mail transfer could not start"};
 
     const Clock::time_point deadline = Clock::now() + milliseconds(a->limitMs);
+    auto outcome = [&](const Failure& failure) {  // mutex held
+        refused_ = a->refused;
+        return failure;
+    };
     // Once the application has ended its event loops, they return at once: the rest of the
     // wait is a plain one.
     bool loopsRun = QCoreApplication::instance() != nullptr;
     for (;;) {
         {
             std::unique_lock lock(a->mutex);
-            if (a->accepted) return {};
-            if (a->finished) return a->result;
+            if (a->verdict) return outcome(*a->verdict);
+            if (a->finished) return outcome(a->result);
             const Clock::time_point now = Clock::now();
             if (now >= deadline) break;
             if (!loopsRun) {
@@ -339,7 +385,7 @@ Failure SmtpControl::Send(const Message& message) {
         QEventLoop loop;
         {
             const std::lock_guard lock(a->mutex);
-            if (a->accepted || a->finished) continue;
+            if (a->verdict || a->finished) continue;
             a->waiting = &loop;
         }
         const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
@@ -349,8 +395,12 @@ Failure SmtpControl::Send(const Message& message) {
         a->waiting = nullptr;
     }
     a->abandon();
-    return {net::wsaTimedOut,
-            "No answer from the mail server within " + std::to_string(a->limitMs / 1000) + " s"};
+    const std::lock_guard lock(a->mutex);
+    std::string description =
+        "No answer from the mail server within " + std::to_string(a->limitMs / 1000) + " s";
+    if (!a->greeted && a->transport != Transport::Tls)
+        description += " (not even a greeting: a port that expects TLS at once needs the transport \"tls\")";
+    return outcome({net::wsaTimedOut, description});
 }
 
 }  // namespace platform::mail

@@ -1,22 +1,50 @@
-// The SMTP control's stand-in: server, account and password, open, send one message, close.
+// The SMTP control's stand-in: server, login and transport, open, send one message, close.
 #pragma once
 
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/VbErrors.h"
 #include "platform/mail/Message.h"
 #include "platform/net/WinsockErrors.h"
 
 namespace platform::mail {
 
+// A failure of the transfer that no reply of the server and no Winsock number tells: this
+// base plus libcurl's code, described by libcurl's text. In the range of a component's own
+// numbers, so it never reads as a Winsock or a VB number.
+inline constexpr int32_t kTransferFailed = vb::kObjectError + 0x2000;
+
+// A recipient the server refused, with its reply ("550 5.1.1 No such user").
+struct Refusal {
+    std::string address;
+    std::string reply;
+};
+// "a@x: 550 ..., b@y: 550 ...".
+std::string describe(const std::vector<Refusal>& refusals);
+
 class SmtpControl {
 public:
     std::string HostName;  // "host", or "host:port" to leave the default port
-    std::string UserName;  // login account; no login when empty or when the server offers none
+    // Login account; no AUTH when empty. A login goes only over TLS, unless Security is "none".
+    std::string UserName;
     std::string Password;
-    int Port = 25;
+    int Port = 0;  // 0: 25, or 465 for implicit TLS
+    // "" (STARTTLS when the server offers it; required once there is a login), "none" (never
+    // TLS), "starttls" (required) or "tls" (implicit TLS). Anything else fails the Connect.
+    std::string Security;
+    // A PEM file of the authorities that sign the server's certificate, in place of the
+    // system's store (a Windows path, or an absolute one of the host).
+    std::string CaFile;
+    // "sha256//" and the base64 SHA-256 of the server's public key: a key that matches is
+    // trusted whoever signed its certificate.
+    std::string Fingerprint;
+    // The EHLO name; when empty the machine's full name, or its address towards the server
+    // when the machine has no domain.
+    std::string HeloName;
     // One bound on the whole attempt: connection, greeting, every reply (the one to the end
     // of the message included) and the QUIT.
     int TimeoutSeconds = 60;
@@ -24,18 +52,24 @@ public:
     // fails with net::wsaInterrupted (the program is ending).
     std::function<bool()> KeepWaiting;
 
-    // Checks that a server is named; the connection itself is made by the first send.
+    // Checks the server's name and the transport; the connection itself is made by the first
+    // send.
     Failure Connect();
-    // One SMTP exchange on a worker thread: greeting, EHLO, STARTTLS and login when offered,
-    // MAIL, one RCPT per To and Cc address, DATA, QUIT. Meanwhile the calling thread runs its
-    // event loop. It returns once the server has taken the message (the QUIT then ends on the
-    // worker), refused it, or let the bound pass. Every refused recipient fails the message.
+    // One SMTP exchange on a worker thread: greeting, EHLO, STARTTLS and login as set, MAIL,
+    // one RCPT per To and Cc address, DATA, QUIT. Meanwhile the calling thread runs its event
+    // loop. It returns once the server has answered the end of the message (the QUIT then ends
+    // on the worker), has refused a step, or the bound has passed. The message goes to every
+    // recipient the server accepts; it fails when the server accepts none, refuses the
+    // message, or the exchange breaks off.
     Failure Send(const Message& message);
     void Disconnect();
     bool Connected() const { return connected_; }
+    // The recipients the server refused during the last send.
+    const std::vector<Refusal>& Refused() const { return refused_; }
 
 private:
     bool connected_ = false;
+    std::vector<Refusal> refused_;
 };
 
 // While one lives, every send is bounded by its limit when that is shorter than the control's:

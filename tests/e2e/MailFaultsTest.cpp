@@ -5,7 +5,6 @@
 
 #include <thread>
 
-#include "foundation/StatusMails.h"
 #include "tests/e2e/support/E2eProgram.h"
 #include "tests/e2e/support/TimeProbe.h"
 #include "tests/platform/mail/SmtpPeer.h"
@@ -26,7 +25,7 @@ TEST_P(MailFaults, TimeQueriesKeepTheirAnswersAndAStopSignalStillEndsTheProgramI
     const Fault fault = GetParam();
     e2e::E2eSite site(1);
     site.enableNoticeMails();
-    mailtest::SmtpPeer peer(site.root() / "smtp", mailconfig::kAccount, mailconfig::password(), fault.spec);
+    mailtest::SmtpPeer peer(site.root() / "smtp", mailtest::kAccount, mailtest::kPassword, fault.spec);
     ::setenv("AL3_SMTP_SERVER", peer.server().c_str(), 1);
     e2e::E2eProgram program(site);
     e2e::TimeProbe probe(site.port(1));

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "foundation/StatusMails.h"
 #include "tests/e2e/support/E2eProgram.h"
 #include "tests/platform/mail/SmtpPeer.h"
 #include "tests/platform/xls/XlrdReader.h"
@@ -70,8 +69,7 @@ TEST_P(NightlyRelaunchAtNight,
     std::string textValue = support::readWindowsFile(config);
     textValue.insert(textValue.find('\n', textValue.find("[Site]")) + 1, "Mails_Avis=1\n");
     support::writeWindowsFile(config, textValue);
-    mailtest::SmtpPeer peer(site.root() / "smtp", mailconfig::kAccount, mailconfig::password(),
-                            night.mailFault);
+    mailtest::SmtpPeer peer(site.root() / "smtp", mailtest::kAccount, mailtest::kPassword, night.mailFault);
     ::setenv("AL3_SMTP_SERVER", peer.server().c_str(), 1);
 
     // The moment is 04:02:00; the third minute tick, near 04:02:30, passes it. No answers: the

@@ -24,7 +24,7 @@ void withNoticeMails(const e2e::E2eSite& site) {
 TEST(PeriodicJobs, TheAliveMailAloneGoesOutOnceTheMainWindowShows) {
     e2e::E2eSite site;
     withNoticeMails(site);
-    mailtest::SmtpPeer peer(site.root() / "smtp", mailconfig::kAccount, mailconfig::password());
+    mailtest::SmtpPeer peer(site.root() / "smtp", mailtest::kAccount, mailtest::kPassword);
     ::setenv("AL3_SMTP_SERVER", peer.server().c_str(), 1);
     e2e::ProgramOptions options;
     options.clock = "2026-12-10 10:00:00";  // daytime: no log mail

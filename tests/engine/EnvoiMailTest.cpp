@@ -101,6 +101,7 @@ TEST_F(EnvoiMail, RecipientsByKindOfMail) {
         EXPECT_EQ(strings(received[i]["cc"]), c.headerCc) << c.what;
         EXPECT_EQ(text(received[i]["mail_from"]), "no-reply@aerolune.invalid") << c.what;
         EXPECT_EQ(text(received[i]["from_name"]), "Aerolune Relaytone") << c.what;
+        EXPECT_EQ(text(received[i]["login"]), "") << c.what << ": no account, no AUTH";
     }
     // Each test mail ends with the box that says to look for it.
     const auto asked = platform::dialogs::asked();
@@ -167,7 +168,8 @@ TEST_F(EnvoiMail, FailuresAreReportedAndLoggedWithoutRetry) {
         const char* report;  // the error reporter's framed text
     };
     const Case cases[] = {
-        {"refused recipient", false, "refuse@example.test", false, "Err: 550 (RCPT failed: 550"},
+        {"refused recipient", false, "refuse@example.test", false,
+         "Err: 550 (Every recipient refused: refuse@example.test: 550 5.1.1 Recipient refused: "},
         {"list of one separator", false, ";", false, "Err: 503 (No recipient)"},
         {"server unreachable", false, "ops@example.test", true, "Err: 10061 (Failed to connect"},
     };
@@ -180,6 +182,71 @@ TEST_F(EnvoiMail, FailuresAreReportedAndLoggedWithoutRetry) {
     EXPECT_TRUE(peer.received().empty());
     EXPECT_TRUE(platform::dialogs::asked().empty());
     EXPECT_EQ(logCount("Sub: Frm_MainBis:EnvoiMail"), 0) << "no connection was ever missing";
+}
+
+TEST_F(EnvoiMail, ARefusedRecipientCostsOnlyThatRecipientAndIsNamedOnce) {
+    engine().EnvoiMail(true, "ops1@example.test;refuse-typo@example.test;ops2@example.test",
+                       "Test d'envoi de mail.", "", true);
+    engine().EnvoiMail(false, "refuse-old@example.test;ops1@example.test", "Alerte", "", false);
+
+    const auto received = peer.received();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(strings(received[0]["rcpt_tos"]),
+              (Strings{"ops1@example.test", "ops2@example.test", kSupport1, kSupport2}));
+    EXPECT_EQ(strings(received[1]["rcpt_tos"]), Strings{"ops1@example.test"});
+    const auto asked = platform::dialogs::asked();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].text.starts_with("Vérifiez dans votre boite mail")) << asked[0].text;
+    const auto refused = logLines("Err: Mail: Recipients refused: ");
+    ASSERT_EQ(refused.size(), 2u);
+    EXPECT_TRUE(
+        refused[1].ends_with("Recipients refused: refuse-old@example.test: 550 5.1.1 Recipient refused: "
+                             "refuse-old@example.test |Sub: Frm_MainBis:EnvoiMail"))
+        << refused[1];
+    EXPECT_EQ(logCount("Not sended"), 0);
+}
+
+TEST_F(EnvoiMail, AMessageRefusedAfterItsDataIsAFailureOfEveryKind) {
+    mailtest::SmtpPeer filtering(drive.root() / "filtering", mailtest::kAccount, mailtest::kPassword,
+                                 "DATA:refuse");
+    ::setenv("AL3_SMTP_SERVER", filtering.server().c_str(), 1);
+    engine().EnvoiMail(true, "ops@example.test", "Test d'envoi de mail.", "", true);
+    engine().EnvoiMail(false, "ops@example.test", "Alerte", "", false);
+
+    const auto asked = platform::dialogs::asked();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text,
+              "Un problème est survenu lors de l'envoi du mail.\r\n\r\nVérifiez votre paramétrage.");
+    EXPECT_EQ(logCount("Err: 554 (Message refused: 554 5.7.1 Refused at DATA by the test's filter)"), 2);
+    EXPECT_EQ(logCount(":Err: Mail: Not sended"), 1);
+    EXPECT_TRUE(filtering.received().empty());
+}
+
+TEST_F(EnvoiMail, TheSitesRelayWithItsOwnAuthorityTakesTheLoginOverStartTls) {
+    const mailtest::Certificate certificate = mailtest::selfSignedCertificate(drive.root() / "certs");
+    mailtest::SmtpPeer relay(drive.root() / "relay", mailtest::kAccount, mailtest::kPassword, "",
+                             {mailtest::PeerTls::StartTls, certificate});
+    ::setenv("AL3_SMTP_SERVER", relay.server().c_str(), 1);
+    ::setenv("AL3_SMTP_ACCOUNT", mailtest::kAccount.c_str(), 1);
+    ::setenv("AL3_SMTP_PASSWORD", mailtest::kPassword.c_str(), 1);
+    engine().EnvoiMail(true, "ops@example.test", "Test d'envoi de mail.", "", true);  // no authority yet
+    ::setenv("AL3_SMTP_CAFILE", "C:\\certs\\server.pem", 1);
+    engine().EnvoiMail(true, "ops@example.test", "Test d'envoi de mail.", "", true);
+    ::setenv("AL3_SMTP_PASSWORD", "Wr0ng-s3cret", 1);
+    engine().EnvoiMail(false, "ops@example.test", "Alerte", "", false);
+
+    const auto received = relay.received();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_TRUE(received[0]["tls"].toBool());
+    EXPECT_EQ(text(received[0]["login"]), mailtest::kAccount);
+    const auto asked = platform::dialogs::asked();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(asked[0].text.starts_with("Un problème est survenu")) << asked[0].text;
+    EXPECT_TRUE(asked[1].text.starts_with("Vérifiez dans votre boite mail")) << asked[1].text;
+    EXPECT_EQ(logCount("SSL certificate problem: self-signed certificate"), 1);
+    EXPECT_EQ(logCount("Err: 535 ("), 1);
+    EXPECT_EQ(logCount(mailtest::kPassword), 0);
+    EXPECT_EQ(logCount("Wr0ng-s3cret"), 0);
 }
 
 TEST_F(EnvoiMail, AFailedTestMailSaysSoInABoxInsteadOfTheLog) {

@@ -5,12 +5,11 @@
 
 #include "foundation/LogBuffers.h"
 #include "foundation/RunState.h"
-#include "foundation/StatusMails.h"
 #include "platform/Clock.h"
 
 namespace mailtest {
 
-MailTest::MailTest() : peer(drive.root() / "smtp", mailconfig::kAccount, mailconfig::password()) {}
+MailTest::MailTest() : peer(drive.root() / "smtp") {}
 
 void MailTest::SetUp() {
     logbuffers::earlyBuffer().clear();  // each test counts only its own lines
@@ -27,7 +26,10 @@ void MailTest::SetUp() {
 void MailTest::TearDown() {
     if (Frm_MainBis::exists()) Frm_MainBis::get().Unload();
     neighbours::registerFrm_Main(nullptr);
-    ::unsetenv("AL3_SMTP_SERVER");
+    for (const char* variable :
+         {"AL3_SMTP_SERVER", "AL3_SMTP_ACCOUNT", "AL3_SMTP_PASSWORD", "AL3_SMTP_SECURITY", "AL3_SMTP_CAFILE",
+          "AL3_SMTP_FINGERPRINT", "AL3_SMTP_SENDER", "AL3_SMTP_HELO"})
+        ::unsetenv(variable);
 }
 
 std::vector<std::string> MailTest::logLines(const std::string& fragment) const {

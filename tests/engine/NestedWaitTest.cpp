@@ -4,7 +4,6 @@
 
 #include <QTimer>
 
-#include "foundation/StatusMails.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/platform/mail/SmtpPeer.h"
 
@@ -20,7 +19,7 @@ std::string timeQuery(quint16 replyPort) {
 }  // namespace
 
 TEST_F(EngineTest, AMailSentFromInsideAReadHandlerLeavesEveryStationAnswered) {
-    mailtest::SmtpPeer slow(drive.root() / "smtp", mailconfig::kAccount, mailconfig::password(), "DATA:2");
+    mailtest::SmtpPeer slow(drive.root() / "smtp", mailtest::kAccount, mailtest::kPassword, "DATA:2");
     ::setenv("AL3_SMTP_SERVER", slow.server().c_str(), 1);
     const quint16 own = bindRow(0), other = bindRow(1);
     bool mailUnderWay = false, mailed = false;

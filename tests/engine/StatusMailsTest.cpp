@@ -34,7 +34,7 @@ TEST_F(StatusMails, NoticeCarriesTheSystemReportFromTheNoReplySender) {
     const auto received = peer.received();
     ASSERT_EQ(received.size(), 1u);
     const QJsonObject& mail = received[0];
-    EXPECT_EQ(text(mail["login"]), mailconfig::kAccount);
+    EXPECT_EQ(text(mail["login"]), "");  // the server offers AUTH; the site gave no account
     EXPECT_EQ(text(mail["mail_from"]), "no-reply@aerolune.invalid");
     EXPECT_EQ(text(mail["from_name"]), "Aerolune");
     EXPECT_EQ(strings(mail["rcpt_tos"]),
@@ -141,6 +141,39 @@ TEST_F(StatusMails, AFailedNoticeLeavesOneLogLineWithItsReason) {
     // The trace line is written whatever came of the send.
     EXPECT_EQ(logCount(":Send Email: Relaytone actif"), 1);
     EXPECT_EQ(DerniereErreur.number, 10061);
+}
+
+TEST_F(StatusMails, TheSitesRelayLoginSenderAndNameComeFromItsConfigurationFile) {
+    ::unsetenv("AL3_SMTP_SERVER");
+    PbSDossierConfigSite = "C:\\Vantremo\\AL3_Config.ini";
+    support::writeWindowsFile(drive.host(PbSDossierConfigSite),
+                              "[Site]\nMails_Avis=1\n[Mail]\nServer=" + peer.server() +
+                                  "\nAccount=" + mailtest::kAccount + "\nPassword=" + mailtest::kPassword +
+                                  "\nSecurity=none\nSender=relaytone@studio.example.test\n"
+                                  "Helo=studio.example.test\n");
+    send("ops@example.test;refuse-old@example.test;second@example.test");
+    // The environment wins over the file, as the tests' runs use it.
+    ::setenv("AL3_SMTP_SENDER", "override@studio.example.test", 1);
+    ::setenv("AL3_SMTP_ACCOUNT", "", 1);
+    send("ops@example.test");
+
+    const auto received = peer.received();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(text(received[0]["login"]), mailtest::kAccount);
+    EXPECT_EQ(text(received[0]["mail_from"]), "relaytone@studio.example.test");
+    EXPECT_EQ(text(received[0]["from"]), "Aerolune <relaytone@studio.example.test>");
+    EXPECT_EQ(text(received[0]["helo"]), "studio.example.test");
+    EXPECT_EQ(strings(received[0]["rcpt_tos"]),
+              (std::vector<std::string>{"ops@example.test", "second@example.test"}));
+    const auto refused = logLines("Err: Mail: Recipients refused: ");
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_TRUE(
+        refused[0].ends_with(":Err: Mail: Recipients refused: refuse-old@example.test: 550 5.1.1 "
+                             "Recipient refused: refuse-old@example.test |Sub: Lib_Email:EnvoiDuMail"))
+        << refused[0];
+    EXPECT_EQ(logCount("Not sended"), 0);
+    EXPECT_EQ(text(received[1]["login"]), "");
+    EXPECT_EQ(text(received[1]["mail_from"]), "override@studio.example.test");
 }
 
 TEST_F(StatusMails, PartnerRadiosAndTheSitesNoticeOption) {

@@ -1,5 +1,6 @@
 // The update check against real HTTP servers on loopback: verdicts, refused answers, pages that
-// are no answer, silence past the minute and servers that cannot be reached.
+// are no answer, answers too large, endless or cut short, silence past the minute and servers
+// that cannot be reached.
 #include <cstdlib>
 #include <fstream>
 
@@ -11,6 +12,8 @@
 #include "foundation/FileVersions.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "settings/FrmSetupPeripherique.h"
+#include "tests/e2e/support/TimeProbe.h"
 #include "tests/engine/WebFixture.h"
 #include "tests/platform/http/LoopbackHttpServer.h"
 #include "tests/platform/http/PythonHttpServer.h"
@@ -151,6 +154,58 @@ TEST_F(UpdateCheckTest, AnAnswerThatIsNoVersionShowsTheRequestErrorAndSaysWhyInT
         EXPECT_EQ(asked(), std::vector<std::string>{box(c.shown)});
         EXPECT_EQ(logCount(c.logged), 1);
         EXPECT_FALSE(std::filesystem::exists(answerFile()));
+    }
+}
+
+TEST_F(UpdateCheckTest, AnAnswerTooLargeEndlessOrCutIsTheRequestErrorTimeRepliesGoOnAndTheNextCheckWorks) {
+    struct Case {
+        QStringList how;
+        std::string shown;
+        std::string logged;
+    };
+    const std::vector<Case> cases = {
+        {{"huge", "52428800"},
+         "Erreur sur la requête lancée: ",
+         "Err: Web: Last version: answer not readable: answer larger than 65536 bytes |Sub: "},
+        {{"endless-body"},
+         "Erreur sur la requête lancée: ",
+         "Err: Web: Last version: answer not readable: answer larger than 65536 bytes |Sub: "},
+        {{"endless-header"},
+         "Connexion perdue ou délai TimeOut dépassé.",
+         "Err: Web: Last version: Connection lost: answer header larger than 16384 bytes |Sub: "},
+        {{"cut"},
+         "Erreur sur la requête lancée: ",
+         "Err: Web: Last version: answer not readable: transfer closed with 100 bytes remaining to read"},
+    };
+    FrmSetupPeripherique::get();
+    engine().BindSocketWrenchUDPIn(0, "127.0.0.1", 0, "test");
+    e2e::TimeProbe probe(uint16_t(engine().SocketWrenchUDPIn[0].LocalPort()));
+    ASSERT_TRUE(webtest::waitFor([&] { return !probe.samples().empty() && probe.samples()[0].answered; }));
+    webtest::LoopbackHttpServer good;
+    later(30000, [] { platform::clock::advance(std::chrono::hours(1)); });  // a failing test ends
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how.join(' ').toStdString());
+        webtest::PythonHttpServer bad(c.how);
+        ASSERT_NE(bad.port(), 0);
+        serviceAt(bad.base());
+        dialogs::reset();
+        const int logged = logCount(c.logged);
+        const auto from = e2e::TimeProbe::Clock::now();
+        engine().Web_VerificationDerniereVersion();
+        const auto to = e2e::TimeProbe::Clock::now();
+        EXPECT_EQ(asked(), std::vector<std::string>{box(c.shown)});
+        EXPECT_EQ(logCount(c.logged), logged + 1);
+        EXPECT_FALSE(std::filesystem::exists(answerFile()));
+        // Far above a reply's usual time, far below a freeze.
+        EXPECT_LT(probe.longestWaitMs(from, to), 500.0);
+
+        dialogs::reset();
+        serviceAt(good.base());
+        good.answer("HTTP/1.1 200 OK", answerWith(running));
+        const size_t asks = good.requests().size();
+        engine().Web_VerificationDerniereVersion();
+        EXPECT_EQ(good.requests().size(), asks + 1);
+        EXPECT_EQ(asked(), std::vector<std::string>{verdict(running, "Vous êtes à jour")});
     }
 }
 

@@ -38,7 +38,7 @@ protected:
 // never answers its end must not eat it, or the workbook and the files would not be closed.
 TEST_F(StopNotice, AStopMailTheServerNeverAnswersLeavesTimeForTheRestOfTheStop) {
     noticeOption(true);
-    mailtest::SmtpPeer silent(drive.root() / "silent", mailconfig::kAccount, mailconfig::password(),
+    mailtest::SmtpPeer silent(drive.root() / "silent", mailtest::kAccount, mailtest::kPassword,
                               "DATA:silent");
     ::setenv("AL3_SMTP_SERVER", silent.server().c_str(), 1);
     PbBRelanceForcee = true;

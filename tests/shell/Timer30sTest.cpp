@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 
 class NoticeMails : public periodictest::PeriodicTest {
 protected:
-    NoticeMails() : peer(drive.root() / "smtp", mailconfig::kAccount, mailconfig::password()) {}
+    NoticeMails() : peer(drive.root() / "smtp", mailtest::kAccount, mailtest::kPassword) {}
 
     void SetUp() override {
         ::setenv("AL3_SMTP_SERVER", peer.server().c_str(), 1);

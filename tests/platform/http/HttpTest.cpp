@@ -1,4 +1,5 @@
-// The HTTP control against real servers on loopback: answers, silence, refusal, hang-ups.
+// The HTTP control against real servers on loopback: answers, answers beyond its bounds or cut
+// short, silence, refusal, hang-ups.
 #include <fstream>
 #include <sstream>
 
@@ -106,6 +107,60 @@ TEST_F(HttpTest, NoAnswerAtAllIsAFailureAndNoEvent) {
         EXPECT_TRUE(headers.empty());
         EXPECT_FALSE(std::filesystem::exists(answerOnDisk()));
     }
+}
+
+TEST_F(HttpTest, AnAnswerBeyondItsBoundsOrCutShortIsRefusedAndTheNextRequestWorks) {
+    struct Case {
+        QStringList how;
+        bool header;  // the header came whole: the event comes, without a file
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {{"huge", "52428800"}, true, "answer larger than 65536 bytes"},
+        {{"endless-body"}, true, "answer larger than 65536 bytes"},
+        {{"endless-header"}, false, "answer header larger than 16384 bytes"},
+        {{"cut"}, true, "100 bytes remaining"},
+    };
+    webtest::LoopbackHttpServer good;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how.join(' ').toStdString());
+        webtest::PythonHttpServer bad(c.how);
+        ASSERT_NE(bad.port(), 0);
+        headers.clear();
+        get(bad.base() + "/IAL/DROITS/radio.php");
+        ASSERT_TRUE(webtest::waitFor([&] { return !http.Busy(); }));
+        ASSERT_TRUE(http.Failure());
+        EXPECT_EQ(http.Failure()->number(),
+                  c.header ? platform::http::kAnswerRefused : platform::vb::kUnexpectedFailure);
+        EXPECT_NE(std::string(http.Failure()->what()).find(c.reason), std::string::npos)
+            << http.Failure()->what();
+        ASSERT_EQ(headers.size(), c.header ? 1u : 0u);
+        if (c.header) {
+            EXPECT_EQ(headers[0][0], "HTTP/1.1 200 OK");
+        }
+        EXPECT_FALSE(std::filesystem::exists(answerOnDisk()));
+
+        headers.clear();
+        good.answer("HTTP/1.1 200 OK", "<items/>");
+        get(good.base() + "/next");
+        ASSERT_TRUE(webtest::waitFor([&] { return !headers.empty(); }));
+        EXPECT_FALSE(http.Failure());
+        EXPECT_EQ(contentOf(answerOnDisk()), "<items/>");
+        std::filesystem::remove(answerOnDisk());
+    }
+}
+
+TEST_F(HttpTest, AServerThatNeverAnswersIsGivenUpAtTheTransferTimeOut) {
+    webtest::LoopbackHttpServer server;
+    server.stayMute();
+    http.TimeoutSeconds = 1;
+    get(server.base() + "/slow");
+    ASSERT_TRUE(webtest::waitFor([&] { return !http.Busy(); }, 5000));
+    ASSERT_TRUE(http.Failure());
+    EXPECT_EQ(http.Failure()->number(), platform::vb::kUnexpectedFailure);
+    EXPECT_NE(std::string(http.Failure()->what()).find("timed out"), std::string::npos)
+        << http.Failure()->what();
+    EXPECT_TRUE(headers.empty());
 }
 
 TEST_F(HttpTest, AClosedRequestNeverReportsItsLateAnswer) {

@@ -1,4 +1,4 @@
-// Starts /usr/bin/python3 -m http.server on a port the system chooses and reads that port.
+// Starts a Python HTTP server on a port the system chooses and reads that port.
 #include "tests/platform/http/PythonHttpServer.h"
 
 #include <QRegularExpression>
@@ -8,9 +8,18 @@
 namespace webtest {
 
 PythonHttpServer::PythonHttpServer(const std::filesystem::path& folder) {
+    start({"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory",
+           QString::fromStdString(folder.string())});
+}
+
+PythonHttpServer::PythonHttpServer(const QStringList& how) {
+    start(QStringList{qEnvironmentVariable("AL3_SOURCE_DIR") + "/tests/platform/http/faulty_http_server.py"} +
+          how);
+}
+
+void PythonHttpServer::start(const QStringList& arguments) {
     process_.setProgram("/usr/bin/python3");
-    process_.setArguments({"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory",
-                           QString::fromStdString(folder.string())});
+    process_.setArguments(arguments);
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.start();
     if (!process_.waitForStarted(10000)) return;

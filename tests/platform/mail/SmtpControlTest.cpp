@@ -16,11 +16,10 @@ using platform::mail::SmtpControl;
 
 class SmtpControlTest : public support::SiteTest {
 protected:
+    // As a site with no login sets it.
     SmtpControl control(const std::string& server) {
         SmtpControl smtp;
         smtp.HostName = server;
-        smtp.UserName = "station@example.test";
-        smtp.Password = "s3cretpass";
         return smtp;
     }
     Message message() {
@@ -32,7 +31,7 @@ protected:
         m.to = {{"ops@example.test", "ops@example.test"}};
         return m;
     }
-    mailtest::SmtpPeer peer{drive.root() / "smtp", "station@example.test", "s3cretpass"};
+    mailtest::SmtpPeer peer{drive.root() / "smtp"};
 };
 
 TEST_F(SmtpControlTest, DeliversHeadersBodyAndAttachmentAsAMailReaderSeesThem) {
@@ -49,6 +48,9 @@ TEST_F(SmtpControlTest, DeliversHeadersBodyAndAttachmentAsAMailReaderSeesThem) {
     m.attachment = "C:\\Logs\\Relaytone_20240131_01.Log";
 
     SmtpControl smtp = control(peer.server());
+    smtp.UserName = mailtest::kAccount;
+    smtp.Password = mailtest::kPassword;
+    smtp.Security = "none";  // the site chose a login in clear
     int waits = 0;
     smtp.KeepWaiting = [&] {
         ++waits;
@@ -65,7 +67,8 @@ TEST_F(SmtpControlTest, DeliversHeadersBodyAndAttachmentAsAMailReaderSeesThem) {
     EXPECT_EQ(mailtest::text(r["mail_from"]), "no-reply@example.test");
     EXPECT_EQ(mailtest::strings(r["rcpt_tos"]),
               (std::vector<std::string>{"ops@example.test", "b@example.test", "support@example.test"}));
-    EXPECT_EQ(mailtest::text(r["login"]), "station@example.test");
+    EXPECT_EQ(mailtest::text(r["login"]), mailtest::kAccount);
+    EXPECT_FALSE(r["tls"].toBool());
     EXPECT_EQ(mailtest::text(r["subject"]), m.subject);
     EXPECT_EQ(mailtest::text(r["from_name"]), "Aerolune Mises à jour");
     EXPECT_EQ(mailtest::strings(r["to"]), (std::vector<std::string>{"ops@example.test", "b@example.test"}));
@@ -105,13 +108,29 @@ TEST_F(SmtpControlTest, EachFailureComesBackWithItsNumberAndReasonAndNothingIsDe
     const Case cases[] = {
         {"server unreachable", [&](SmtpControl& s, Message&) { s.HostName = closed; }, 10061,
          "Failed to connect to 127.0.0.1"},
-        {"refused recipient",
+        {"every recipient refused",
          [](SmtpControl&, Message& m) {
-             m.to.push_back({"refuse@example.test", "refuse@example.test"});
+             m.to = {{"refuse1@example.test", "refuse1@example.test"}};
+             m.cc = {{"refuse2@example.test", "refuse2@example.test"}};
          },
-         550, "Recipient refused: refuse@example.test"},
-        {"login refused", [](SmtpControl& s, Message&) { s.Password = "wrong"; }, 535,
-         "Authentication credentials invalid"},
+         550,
+         "Every recipient refused: refuse1@example.test: 550 5.1.1 Recipient refused: refuse1@example.test, "
+         "refuse2@example.test: 550 5.1.1 Recipient refused: refuse2@example.test"},
+        {"login refused",
+         [](SmtpControl& s, Message&) {
+             s.UserName = mailtest::kAccount;
+             s.Password = "wrong";
+             s.Security = "none";
+         },
+         535, "Authentication credentials invalid"},
+        {"a login where the server offers no TLS",
+         [](SmtpControl& s, Message&) {
+             s.UserName = mailtest::kAccount;
+             s.Password = mailtest::kPassword;
+         },
+         platform::mail::kTransferFailed + 64, "the server offers no STARTTLS"},
+        {"unknown transport", [](SmtpControl& s, Message&) { s.Security = "ssl"; }, 380,
+         "Unknown mail transport \"ssl\""},
         {"reserved name", [](SmtpControl& s, Message&) { s.HostName = "smtp.example.invalid"; }, 11001,
          "Host not found: smtp.example.invalid"},
         {"no server", [](SmtpControl& s, Message&) { s.HostName = " "; }, 11001, "No SMTP server set"},
@@ -135,6 +154,46 @@ TEST_F(SmtpControlTest, EachFailureComesBackWithItsNumberAndReasonAndNothingIsDe
             << c.what << ": " << failure.description;
     }
     EXPECT_TRUE(peer.received().empty());
+}
+
+TEST_F(SmtpControlTest, ARefusedRecipientCostsOnlyThatRecipient) {
+    Message m = message();
+    m.to = {{"ops1@example.test", "ops1@example.test"},
+            {"refuse-typo@example.test", "refuse-typo@example.test"},
+            {"ops2@example.test", "ops2@example.test"}};
+    m.cc = {{"Support", "support@example.test"}};
+    SmtpControl smtp = control(peer.server());
+    ASSERT_FALSE(smtp.Connect());
+    const platform::mail::Failure failure = smtp.Send(m);
+    EXPECT_FALSE(failure) << failure.number << " " << failure.description;
+    ASSERT_EQ(smtp.Refused().size(), 1u);
+    EXPECT_EQ(smtp.Refused()[0].address, "refuse-typo@example.test");
+    EXPECT_EQ(smtp.Refused()[0].reply, "550 5.1.1 Recipient refused: refuse-typo@example.test");
+
+    const auto received = peer.received();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(mailtest::strings(received[0]["rcpt_tos"]),
+              (std::vector<std::string>{"ops1@example.test", "ops2@example.test", "support@example.test"}));
+    // The header still names everyone the sender meant.
+    EXPECT_EQ(
+        mailtest::strings(received[0]["to"]),
+        (std::vector<std::string>{"ops1@example.test", "refuse-typo@example.test", "ops2@example.test"}));
+}
+
+TEST_F(SmtpControlTest, EhloGivesTheSitesNameOrOneARelayCanCheck) {
+    SmtpControl smtp = control(peer.server());
+    smtp.HeloName = "studio-b.radio.example.test";
+    smtp.Connect();
+    ASSERT_FALSE(smtp.Send(message()));
+    smtp.HeloName.clear();
+    ASSERT_FALSE(smtp.Send(message()));
+
+    const auto received = peer.received();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(mailtest::text(received[0]["helo"]), "studio-b.radio.example.test");
+    // The machine's name with its domain, or its address as a literal when it has none.
+    const std::string own = mailtest::text(received[1]["helo"]);
+    EXPECT_TRUE(own == "[127.0.0.1]" || (own.find('.') != std::string::npos && own.front() != '[')) << own;
 }
 
 TEST_F(SmtpControlTest, SendWithoutAnOpenConnectionIsRefused) {

@@ -33,12 +33,10 @@ protected:
 
     // One message to a server with the fault, the control bounded to `bound` seconds.
     Outcome send(const std::string& fault, int bound, std::function<bool()> keepWaiting = {}) {
-        mailtest::SmtpPeer peer(drive.root() / ("smtp-" + std::to_string(++servers_)), "station@example.test",
-                                "s3cretpass", fault);
+        mailtest::SmtpPeer peer(drive.root() / ("smtp-" + std::to_string(++servers_)), mailtest::kAccount,
+                                mailtest::kPassword, fault);
         SmtpControl smtp;
         smtp.HostName = peer.server();
-        smtp.UserName = "station@example.test";
-        smtp.Password = "s3cretpass";
         smtp.TimeoutSeconds = bound;
         smtp.KeepWaiting = std::move(keepWaiting);
         platform::mail::Message m;
@@ -89,11 +87,34 @@ TEST_F(SmtpFaults, ASilentServerFailsAtTheBoundAndThereIsNoMessage) {
     for (const char* fault : {"greeting:silent", "MAIL:silent", "DATA:silent"}) {
         const Outcome o = send(fault, 2);
         EXPECT_EQ(o.failure.number, kTimedOut) << fault << ": " << o.failure.description;
-        EXPECT_NE(o.failure.description.find("2 s"), std::string::npos) << o.failure.description;
+        EXPECT_NE(o.failure.description.find("within 2 s"), std::string::npos) << o.failure.description;
+        // Only a server that never greets may be one that waits for TLS.
+        EXPECT_EQ(o.failure.description.find("expects TLS at once") != std::string::npos,
+                  std::string(fault) == "greeting:silent")
+            << o.failure.description;
         EXPECT_GE(o.elapsedMs, 1900) << fault;
         EXPECT_LT(o.elapsedMs, 4000) << fault;
         EXPECT_GE(o.ticks, 40) << fault << ": the calling thread did not run its timers";
         EXPECT_EQ(o.delivered, 0u) << fault;
+    }
+}
+
+TEST_F(SmtpFaults, ARefusalBeforeOrAfterTheDataIsAFailureInTheServersWords) {
+    struct Case {
+        const char* fault;
+        const char* description;
+    };
+    const Case cases[] = {
+        {"MAIL:refuse", "554 5.7.1 Refused at MAIL by the test's filter"},
+        // The 221 that answers the QUIT afterwards is no acceptance.
+        {"DATA:refuse", "Message refused: 554 5.7.1 Refused at DATA by the test's filter"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = send(c.fault, 10);
+        EXPECT_EQ(o.failure.number, 554) << c.fault << ": " << o.failure.description;
+        EXPECT_NE(o.failure.description.find(c.description), std::string::npos)
+            << c.fault << ": " << o.failure.description;
+        EXPECT_EQ(o.delivered, 0u) << c.fault;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,16 +13,50 @@
 
 namespace mailtest {
 
+namespace {
+
+QString pathText(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+// The program's standard output; fails the test when it does not end well.
+QByteArray run(const QString& program, const QStringList& arguments, const QByteArray& input = {}) {
+    QProcess process;
+    process.start(program, arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
+    return process.readAllStandardOutput();
+}
+
+}  // namespace
+
+Certificate selfSignedCertificate(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    Certificate made{folder / "server.pem", folder / "server.key", {}};
+    run("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                    "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                    "-keyout", pathText(made.key), "-out", pathText(made.certificate)});
+    const QByteArray publicKey =
+        run("openssl", {"x509", "-in", pathText(made.certificate), "-pubkey", "-noout"});
+    const QByteArray der = run("openssl", {"pkey", "-pubin", "-outform", "der"}, publicKey);
+    made.fingerprint =
+        "sha256//" + QCryptographicHash::hash(der, QCryptographicHash::Sha256).toBase64().toStdString();
+    return made;
+}
+
 SmtpPeer::SmtpPeer(const std::filesystem::path& folder, const std::string& account,
-                   const std::string& password, const std::string& fault)
+                   const std::string& password, const std::string& fault, const PeerTls& tls)
     : folder_(folder), process_(std::make_unique<QProcess>()) {
     std::filesystem::create_directories(folder_);
     const QString script = qEnvironmentVariable("AL3_SOURCE_DIR") + "/tests/platform/mail/smtp_server.py";
+    QStringList arguments = {script, pathText(folder_), QString::fromStdString(account),
+                             QString::fromStdString(password), QString::fromStdString(fault)};
+    if (tls.mode != PeerTls::None)
+        arguments << (tls.mode == PeerTls::StartTls ? "starttls" : "tls")
+                  << pathText(tls.certificate.certificate) << pathText(tls.certificate.key);
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // Debian's Python holds aiosmtpd, whatever python3 comes first on the PATH.
-    process_->start("/usr/bin/python3",
-                    {script, QString::fromStdString(folder_.string()), QString::fromStdString(account),
-                     QString::fromStdString(password), QString::fromStdString(fault)});
+    process_->start("/usr/bin/python3", arguments);
     if (!process_->waitForStarted(10000)) {
         ADD_FAILURE() << "SMTP server did not start";
         return;

@@ -12,14 +12,33 @@
 
 namespace mailtest {
 
+// The login the tests' servers take.
+inline const std::string kAccount = "station@example.test";
+inline const std::string kPassword = "s3cretpass";
+
+// A certificate and its key, made for 127.0.0.1 by openssl at test time.
+struct Certificate {
+    std::filesystem::path certificate, key;
+    // "sha256//" and the base64 SHA-256 of its public key.
+    std::string fingerprint;
+};
+Certificate selfSignedCertificate(const std::filesystem::path& folder);
+
+// How the server meets TLS: not at all, STARTTLS offered, or TLS from the first byte.
+struct PeerTls {
+    enum Mode { None, StartTls, Implicit } mode = None;
+    Certificate certificate;
+};
+
 class SmtpPeer {
 public:
-    // The server accepts a login only with this account and password. A fault "STEP:HOW"
-    // makes it slow ("MAIL:3" answers MAIL 3 s late), silent ("DATA:silent" never answers the
-    // end of data) or dropped ("greeting:drop") at one step of every exchange: greeting,
-    // MAIL, DATA or QUIT.
-    SmtpPeer(const std::filesystem::path& folder, const std::string& account, const std::string& password,
-             const std::string& fault = "");
+    // The server offers AUTH, takes a login only with this account and password, and takes
+    // mail without any. A fault "STEP:HOW" makes it slow ("MAIL:3" answers MAIL 3 s late),
+    // silent ("DATA:silent" never answers the end of data), dropped ("greeting:drop") or
+    // refusing ("DATA:refuse" answers 554 to the end of data) at one step of every exchange:
+    // greeting, MAIL, DATA or QUIT.
+    SmtpPeer(const std::filesystem::path& folder, const std::string& account = kAccount,
+             const std::string& password = kPassword, const std::string& fault = "", const PeerTls& tls = {});
     ~SmtpPeer();
     SmtpPeer(const SmtpPeer&) = delete;
     SmtpPeer& operator=(const SmtpPeer&) = delete;

@@ -1,11 +1,14 @@
 #!/usr/bin/python3
 # Loopback SMTP server of the tests: prints its port, saves each message it accepts as
-# JSON (envelope, login and the message as Python's own mail reader sees it), refuses
-# recipients whose address begins with "refuse", and ends when its standard input closes.
+# JSON (envelope, login, EHLO name, TLS, and the message as Python's own mail reader sees it),
+# refuses recipients whose address begins with "refuse", and ends when its standard input
+# closes. It offers AUTH and takes mail without it.
 # An optional fourth argument "STEP:HOW" plays a faulty server at one step of every exchange
 # (greeting, MAIL, DATA for the reply to the end of data, QUIT): HOW is a delay in seconds,
-# "silent" (no answer at all) or "drop" (the connection closed); "step STEP" is printed when
-# an exchange reaches it.
+# "silent" (no answer at all), "drop" (the connection closed) or, at MAIL and DATA, "refuse"
+# (a 554 answer); "step STEP" is printed when an exchange reaches it.
+# Optional fifth to seventh arguments "starttls" or "tls", a certificate and its key: STARTTLS
+# offered, or TLS from the first byte.
 import asyncio
 import base64
 import email
@@ -13,6 +16,7 @@ import email.policy
 import json
 import logging
 import os
+import ssl
 import sys
 import warnings
 
@@ -20,9 +24,17 @@ from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
 warnings.filterwarnings("ignore", category=DeprecationWarning)
 logging.getLogger("mail.log").setLevel(logging.ERROR)
+# A client that refuses the test's certificate is a case under test, not a server error.
+logging.getLogger("mail.log").addFilter(
+    lambda record: not (record.exc_info and record.exc_info[0].__name__ == "TLSSetupException"))
 folder, account, password = sys.argv[1], sys.argv[2], sys.argv[3]
 saved = 0
 fault_step, _, fault_how = (sys.argv[4] if len(sys.argv) > 4 else "").partition(":")
+tls_mode = sys.argv[5] if len(sys.argv) > 7 else ""
+tls_context = None
+if tls_mode:
+    tls_context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+    tls_context.load_cert_chain(sys.argv[6], sys.argv[7])
 
 
 def text(value):
@@ -30,12 +42,16 @@ def text(value):
 
 
 async def fault(step, server):
+    """The reply that replaces the step's own, or None."""
     if step != fault_step:
-        return
+        return None
     print("step " + step, flush=True)
+    if fault_how == "refuse":
+        return "554 5.7.1 Refused at " + step + " by the test's filter"
     if fault_how == "drop":
         server.transport.close()
     await asyncio.sleep(3600 if fault_how in ("silent", "drop") else float(fault_how))
+    return None
 
 
 class FaultySMTP(SMTP):
@@ -46,7 +62,9 @@ class FaultySMTP(SMTP):
 
 class Handler:
     async def handle_MAIL(self, server, session, envelope, address, mail_options):
-        await fault("MAIL", server)
+        refusal = await fault("MAIL", server)
+        if refusal:
+            return refusal
         envelope.mail_from = address
         envelope.mail_options.extend(mail_options)
         return "250 OK"
@@ -63,13 +81,17 @@ class Handler:
 
     async def handle_DATA(self, server, session, envelope):
         global saved
-        await fault("DATA", server)
+        refusal = await fault("DATA", server)
+        if refusal:
+            return refusal
         message = email.message_from_bytes(envelope.content, policy=email.policy.default)
         body = message.get_body(preferencelist=("plain",))
         record = {
             "mail_from": envelope.mail_from,
             "rcpt_tos": envelope.rcpt_tos,
             "login": getattr(session, "al3_login", ""),
+            "helo": session.host_name or "",
+            "tls": session.ssl is not None or server.transport.get_extra_info("ssl_object") is not None,
             "headers": [name for name in message.keys()],
             "from": str(message["From"] or ""),
             "from_name": message["From"].addresses[0].display_name if message["From"] else "",
@@ -108,8 +130,9 @@ async def main():
                     lambda: os.read(sys.stdin.fileno(), 4096) or stopped.done() or stopped.set_result(None))
     server = await loop.create_server(
         lambda: FaultySMTP(Handler(), authenticator=authenticate, auth_require_tls=False,
-                     auth_required=False),
-        "127.0.0.1", 0)
+                           auth_required=False,
+                           tls_context=tls_context if tls_mode == "starttls" else None),
+        "127.0.0.1", 0, ssl=tls_context if tls_mode == "tls" else None)
     print(server.sockets[0].getsockname()[1], flush=True)
     await stopped
     server.close()
