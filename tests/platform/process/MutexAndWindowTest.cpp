@@ -188,8 +188,9 @@ TEST_F(RuntimeFallback, WhatAnotherUserPutAtTheNameFirstIsMovedAsideAndCopiesSti
         const std::vector<fs::path> moved = movedAside(stable);
         ASSERT_EQ(moved.size(), 1u) << c.what;
         EXPECT_EQ(fs::symlink_status(moved[0]).type(), c.type) << c.what;
-        if (c.type == fs::file_type::directory && c.said.starts_with("made by"))
+        if (c.type == fs::file_type::directory && c.said.starts_with("made by")) {
             EXPECT_TRUE(fs::exists(moved[0] / "theirs")) << "moved whole";
+        }
 
         // A second copy, started without the first one's environment, meets it there.
         proc::NamedMutex first("Aerolune 3.4");
