@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 
+#include "bench/support/TimedStop.h"
 #include "platform/NumericLocale.h"
 #include "tests/e2e/support/AutomationLock.h"
 #include "tests/e2e/support/E2eProgram.h"
@@ -19,13 +20,9 @@ using namespace std::chrono;
 
 namespace {
 
-struct Outcome {
+struct Outcome : bench::Watched {
     bool replayed = false;
-    double longestMs = 0;
-    int queries = 0;
     double replayMs = 0;
-    double stopMs = 0;
-    bool stopped = false;
 };
 
 // releaseAfter: how long into the replay the automation lets go (zero: it keeps the lock).
@@ -47,13 +44,8 @@ Outcome run(milliseconds releaseAfter) {
     }
     outcome.replayed = program.waitForLog("Traitement des données non encore traitées: End", seconds{30});
     const auto to = e2e::TimeProbe::Clock::now();
+    static_cast<bench::Watched&>(outcome) = bench::stopAfter(probe, from, to, program);
     outcome.replayMs = duration<double, std::milli>(to - from).count();
-    outcome.longestMs = probe.longestWaitMs(from, to);
-    outcome.queries = probe.queriesBetween(from, to);
-    probe.stop();
-    const auto asked = steady_clock::now();
-    outcome.stopped = program.terminate(seconds{30}).has_value();
-    outcome.stopMs = duration<double, std::milli>(steady_clock::now() - asked).count();
     return outcome;
 }
 
