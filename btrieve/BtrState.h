@@ -25,6 +25,9 @@ inline std::string PbSBtrKey;  // raw Windows-1252 bytes
 // Status of the last engine call; 0 is success.
 inline int16_t PbIBtrStatus = 0;
 inline bool BtrInTransaction = false;
+// A general operation is under way: its waits and boxes let events run, and a handler that runs
+// then must not start another on the same buffers.
+inline bool BtrCallUnderWay = false;
 inline std::array<std::array<std::string, kHistorySlots>, kNbBasesBTR> BtrCallHistory;
 
 inline PerBaseStationFile<bool> PbBBtrFileOpen{};
@@ -45,6 +48,7 @@ inline void resetBtrState() {
     PbSBtrKey.clear();
     PbIBtrStatus = 0;
     BtrInTransaction = false;
+    BtrCallUnderWay = false;
     BtrCallHistory = {};
     PbBBtrFileOpen = {};
     BtrPosBlock = {};

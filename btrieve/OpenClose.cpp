@@ -89,11 +89,25 @@ bool onNetwork(int16_t base, const std::string& folder) {
     return true;
 }
 
+// The bases and statuses whose box an open has shown in this run.
+std::set<std::pair<int16_t, int16_t>>& diskFaultsShown() {
+    static std::set<std::pair<int16_t, int16_t>> shown;
+    return shown;
+}
+
+// A full disk or a folder that refuses writes fails every file of the base alike: the box comes
+// once per base and status in a run, the report's log line for every file.
+bool boxForOpenFailure(int16_t base, int16_t status) {
+    if (status != btr::StatusDiskFull && status != btr::StatusAccessDenied) return true;
+    return diskFaultsShown().insert({base, status}).second;
+}
+
 }  // namespace
 
 void resetOpenClose() {
     modulePosBlock() = blanks();
     refusedFolders().clear();
+    diskFaultsShown().clear();
 }
 
 void FichierPervasiveOuvrir(int16_t NoBase, int16_t FirstInstance, int16_t LastInstance, int16_t NoFichier,
@@ -151,6 +165,7 @@ bool OuvertureFichierBTrieve(int16_t NoBase, int16_t NoFichier, const std::strin
     if (!RecordBuffer(NoFichier)) return false;
     std::error_code ec;
     const std::filesystem::path host = platform::winpath::toHost(Path);
+    std::string refusal;
     if (host.empty() || !std::filesystem::is_regular_file(host, ec)) {
         PbIBtrStatus = btr::StatusFileNotFound;
     } else {
@@ -162,13 +177,18 @@ bool OuvertureFichierBTrieve(int16_t NoBase, int16_t NoFichier, const std::strin
             BtrRecordLength[size_t(NoFichier)] = int16_t(DataLen);
             return true;
         }
+        refusal = btr::openRefusal();
     }
+    if (!refusal.empty())
+        Lib_Public::TraceLog(NoBase, -1, -1, "Err: File: " + Path + " refused: " + refusal, false, -1,
+                             nullptr, true);
     std::string shown = Path;
     Lib_Public::ClearChaine(shown);
     addHistory(NoBase, "File:" + Lib_Public::N2S(NoFichier, 2) +
                            (PbIBtrStatus == btr::StatusFileNotFound ? " (" + Path + ")" : "") +
                            " Station:" + std::to_string(Instance) + " OP:00 K:00 [" + shown + "]");
-    Lib_Data_BTrieve_2::ErreurBTrieve(NoBase, NoFichier, Path, "Lib_Data_BTrieve:OuvertureFichierBTrieve");
+    Lib_Data_BTrieve_2::ErreurBTrieve(NoBase, NoFichier, Path, "Lib_Data_BTrieve:OuvertureFichierBTrieve",
+                                      false, false, boxForOpenFailure(NoBase, PbIBtrStatus));
     return false;
 }
 

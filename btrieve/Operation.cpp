@@ -18,6 +18,7 @@
 #include "foundation/ErrorReporter.h"
 #include "foundation/RunState.h"
 #include "platform/Cp1252.h"
+#include "platform/ScopedFlag.h"
 #include "platform/VbErrors.h"
 #include "platform/btrcall/Btrcall.h"
 
@@ -27,6 +28,9 @@ namespace {
 namespace btr = platform::btrcall;
 
 constexpr int kMaxRetries = 10;
+// A lock another program holds is waited out for this many seconds, events running, before the
+// call gives up with its status: the caller takes the record at its next pass.
+constexpr int kLockRetries = 3;
 const std::string kSelf = "Lib_Data_BTrieve:BTRieve";
 
 bool oneOf(int16_t value, std::initializer_list<int16_t> values) {
@@ -46,16 +50,31 @@ void report(int16_t base, int16_t file, const std::string& key) {
     Lib_Data_BTrieve_2::ErreurBTrieve(base, file, platform::cp1252::toUtf8(key), kSelf);
 }
 
-// A conflict or key change that lasted through every retry: the status stays, logged once.
-void giveUp(int16_t base, int16_t file, int32_t instance, int16_t op, int16_t keyNum,
-            const std::string& caller) {
+std::string callText(int16_t file, int32_t instance, int16_t op, int16_t keyNum, const std::string& caller) {
+    return " |File:" + Lib_Public::N2S(file, 2) + " Station:" + std::to_string(instance) +
+           " OP:" + Lib_Public::N2S(op, 2) + " K:" + Lib_Public::N2S(keyNum, 2) + " |Sub: " + caller;
+}
+
+// A lock, conflict or key change that lasted through every retry: the status stays, logged once.
+void giveUp(int16_t base, int16_t status, int tries, int16_t file, int32_t instance, int16_t op,
+            int16_t keyNum, const std::string& caller) {
     Lib_Public::TraceLog(base, -1, -1,
-                         "Err: BTRieve: Status " + std::to_string(PbIBtrStatus) + " after " +
-                             std::to_string(kMaxRetries + 1) + " tries |File:" + Lib_Public::N2S(file, 2) +
-                             " Station:" + std::to_string(instance) + " OP:" + Lib_Public::N2S(op, 2) +
-                             " K:" + Lib_Public::N2S(keyNum, 2) + " |Sub: " + caller,
+                         "Err: BTRieve: Status " + std::to_string(status) + " after " +
+                             std::to_string(tries) + " tries" + callText(file, instance, op, keyNum, caller),
                          true, -1, nullptr, true);
 }
+
+// A call made while another waits (its retry wait and its boxes let events run): the shared
+// request, buffers and history belong to the first, so the second is refused at once.
+void refuseNested(int16_t base, int16_t file, int32_t instance, int16_t op, int16_t keyNum,
+                  const std::string& caller) {
+    PbIBtrStatus = btr::StatusFileLocked;
+    Lib_Public::TraceLog(
+        base, -1, -1, "Err: BTRieve: Busy with another call" + callText(file, instance, op, keyNum, caller),
+        true, -1, nullptr, true);
+}
+
+bool shuttingDown() { return Abandon || PbBQuitter || PbBArretSignale; }
 
 bool refused(int16_t base, int16_t file, int32_t instance, int16_t op) {
     const bool baseOk = base >= 0 && base < kNbBasesBTR;
@@ -88,47 +107,53 @@ void notOpen(int16_t base, int16_t file, int32_t instance, const std::string& ke
 
 enum class Next { Done, Retry };
 
+// The status table. Reports and waits let events run, so the outcome is put back in
+// PbIBtrStatus once they are over, whatever ran meanwhile.
 Next afterFailure(int16_t base, int16_t op, std::string& key, int16_t keyNum, int16_t file, int32_t instance,
                   const std::string& caller, BtrPosBlockType& pos, int& retries) {
-    const int16_t status = PbIBtrStatus;
+    int16_t status = PbIBtrStatus;
+    const auto done = [&status] {
+        PbIBtrStatus = status;
+        return Next::Done;
+    };
     uint32_t dataLen = uint32_t(BtrRecordLength[size_t(file)]);
     if (status == btr::StatusKeyNumberChanged) {
         if ((op == btr::OpUpdate && file == 35) ||
             (oneOf(op, {btr::OpGetNext, btr::OpGetPrevious}) && file == 34))
-            return Next::Done;
+            return done();
         if (++retries > kMaxRetries) {
-            giveUp(base, file, instance, op, keyNum, caller);
-            return Next::Done;
+            giveUp(base, status, retries, file, instance, op, keyNum, caller);
+            return done();
         }
         if (oneOf(op, {btr::OpGetNext, btr::OpGetPrevious})) {
             const int16_t again = BTRieve_Reel(file, btr::OpGetEqual, pos, dataLen, key, keyNum);
-            if (again == btr::StatusOk) return Next::Done;  // the key-changed status stays
+            if (again == btr::StatusOk) return done();  // the key-changed status stays
             PbIBtrStatus = again;
         }
         report(base, file, key);
         return Next::Retry;
     }
-    if (oneOf(status, {btr::StatusTransactionError, btr::StatusTransactionActive,
-                       btr::StatusTransactionControlFileError, btr::StatusNoTransactionBegun,
-                       btr::StatusReadOutsideTransaction, btr::StatusTransactionTableFull,
-                       btr::StatusLockError, btr::StatusRecordLocked, btr::StatusFileLocked})) {
-        if (++retries > kMaxRetries) report(base, file, key);
-        seams::sleep(1000);
+    if (isLockStatus(status)) {
+        if (++retries > kLockRetries) {
+            giveUp(base, status, retries, file, instance, op, keyNum, caller);
+            return done();
+        }
+        seams::wait(1000);
         return Next::Retry;
     }
     if (status == btr::StatusVariablePortionCorrupt) {
         if (op == btr::OpUpdate && file == 35)
-            PbIBtrStatus = btr::StatusOk;
+            status = btr::StatusOk;
         else
             report(base, file, key);
-        return Next::Done;
+        return done();
     }
     if (status == btr::StatusConflict) {
         if (++retries > kMaxRetries) {
-            giveUp(base, file, instance, op, keyNum, caller);
-            return Next::Done;
+            giveUp(base, status, retries, file, instance, op, keyNum, caller);
+            return done();
         }
-        seams::sleep(500);
+        seams::wait(500);
         if (oneOf(op, {btr::OpUpdate, btr::OpDelete}))
             BTRieve_Reel(file, btr::OpGetEqual, pos, dataLen, key, keyNum);
         return Next::Retry;
@@ -138,7 +163,7 @@ Next afterFailure(int16_t base, int16_t op, std::string& key, int16_t keyNum, in
             ? status == btr::StatusDuplicateKey
             : oneOf(status, {btr::StatusKeyNotFound, btr::StatusDuplicateKey, btr::StatusEndOfFile});
     if (!quiet) report(base, file, key);
-    return Next::Done;
+    return done();
 }
 
 void callLoop(int16_t base, int16_t op, std::string& key, int16_t keyNum, int16_t file, int32_t instance,
@@ -150,8 +175,14 @@ void callLoop(int16_t base, int16_t op, std::string& key, int16_t keyNum, int16_
         if (key.empty()) key = std::string(100, ' ');
         PbIBtrStatus = BTRieve_Reel(file, op, pos, dataLen, key, keyNum);
         if (PbIBtrStatus == btr::StatusOk) break;
-        if (Abandon || PbBArretSignale) return;
+        if (shuttingDown()) return;
+        const int16_t failed = PbIBtrStatus;
         if (afterFailure(base, op, key, keyNum, file, instance, caller, pos, retries) == Next::Done) return;
+        // A shut-down that ran during the wait has closed the files: no retry on them.
+        if (shuttingDown()) {
+            PbIBtrStatus = failed;
+            return;
+        }
     }
     if (oneOf(op, {btr::OpBeginTransaction, btr::OpBeginConcurrentTransaction})) BtrInTransaction = true;
     if (oneOf(op, {btr::OpEndTransaction, btr::OpAbortTransaction})) BtrInTransaction = false;
@@ -161,6 +192,13 @@ void callLoop(int16_t base, int16_t op, std::string& key, int16_t keyNum, int16_
 }  // namespace
 
 void resetOperation() { notOpenShown().clear(); }
+
+bool isLockStatus(int16_t status) {
+    return oneOf(status, {btr::StatusTransactionError, btr::StatusTransactionActive,
+                          btr::StatusTransactionControlFileError, btr::StatusNoTransactionBegun,
+                          btr::StatusReadOutsideTransaction, btr::StatusTransactionTableFull,
+                          btr::StatusLockError, btr::StatusRecordLocked, btr::StatusFileLocked});
+}
 
 int16_t BTRieve_Reel(int16_t NoFichier, int16_t operation, BtrPosBlockType& posBlock, uint32_t& dataLen,
                      std::string& key, int16_t keyNum) {
@@ -181,6 +219,8 @@ void BTRieve(int16_t base, int16_t operation, std::string& key, int16_t keyNum, 
         std::replace(key.begin(), key.end(), '\xFF', 'z');
     if (instance < 1) instance = 1;
     if (refused(base, NoFichier, instance, operation)) return;
+    if (BtrCallUnderWay) return refuseNested(base, NoFichier, instance, operation, keyNum, caller);
+    const platform::ScopedFlag underWay(BtrCallUnderWay);
     if (!VBA::Trim(caller).empty())
         addHistory(base, historyEntry(NoFichier, instance, operation, keyNum, key, caller));
     BTrieveTestCle(operation, key, keyNum, NoFichier, caller);

@@ -18,6 +18,11 @@ void BTRieve(int16_t base, int16_t operation, std::string& key, int16_t keyNum, 
 int16_t BTRieve_Reel(int16_t NoFichier, int16_t operation, BtrPosBlockType& posBlock, uint32_t& dataLen,
                      std::string& key, int16_t keyNum);
 
+// The statuses of a lock or transaction another program holds (36 to 39, 81, 83 to 85, 92):
+// the operation waits them out for a few seconds, events running, then ends with the status
+// and one log line, unreported. A call made while another one waits ends with 85 at once.
+bool isLockStatus(int16_t status);
+
 // Back to the start of the process: no file found not open yet (its boxes come again).
 void resetOperation();
 

@@ -1,12 +1,11 @@
 // The real engine, wait and process end behind the seams.
 #include "btrieve/Seams.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 #include "foundation/DailyLog.h"
+#include "foundation/Timing.h"
 #include "platform/btrcall/Btrcall.h"
 
 namespace Lib_Data_BTrieve::seams {
@@ -16,9 +15,9 @@ Engine& engine() {
     static Engine e;
     return e;
 }
-std::function<void(int32_t)>& sleeper() {
-    static std::function<void(int32_t)> s;
-    return s;
+std::function<void(int32_t)>& waiter() {
+    static std::function<void(int32_t)> w;
+    return w;
 }
 std::function<void()>& ender() {
     static std::function<void()> e;
@@ -28,7 +27,7 @@ std::function<void()>& ender() {
 }  // namespace
 
 void setEngine(Engine e) { engine() = std::move(e); }
-void setSleep(std::function<void(int32_t)> s) { sleeper() = std::move(s); }
+void setWait(std::function<void(int32_t)> w) { waiter() = std::move(w); }
 void setEndProcess(std::function<void()> e) { ender() = std::move(e); }
 
 int16_t callEngine(uint16_t op, char* posBlock, void* data, uint32_t* dataLen, char* key, uint16_t keyLen,
@@ -37,9 +36,9 @@ int16_t callEngine(uint16_t op, char* posBlock, void* data, uint32_t* dataLen, c
     return platform::btrcall::BTRCALL(op, posBlock, data, dataLen, key, keyLen, keyNum);
 }
 
-void sleep(int32_t milliseconds) {
-    if (sleeper()) return sleeper()(milliseconds);
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+void wait(int32_t milliseconds) {
+    if (waiter()) return waiter()(milliseconds);
+    Lib_Systeme::WaitOnDuration(milliseconds);
 }
 
 void endProcess() {

@@ -24,6 +24,10 @@ namespace {
 const std::string kLowKey(16, '\0');
 const std::string kHighKey(16, '\xFF');
 
+// A lock held past the operation's patience has been logged by it in one line, and the records
+// stay for the next drain; a stop under way ends the walk unreported.
+bool endsQuietly() { return Lib_Data_BTrieve::isLockStatus(PbIBtrStatus) || PbBArretSignale; }
+
 }  // namespace
 
 std::string Texte(const EnregFRADx55& enreg) { return Lib_Data_BTrieve::MessageText(enreg); }
@@ -37,7 +41,7 @@ bool needsReplay(const std::string& textValue) {
 
 void StationWalk(int16_t noBase, int16_t station, const std::string& caller, const bool& abandon,
                  Moment moment, const std::function<void(const EnregFRADx55&)>& action) {
-    while (!abandon && !Abandon) {
+    while (!abandon && !Abandon && !PbBArretSignale) {
         PbIBtrOp = platform::btrcall::OpGetGreaterOrEqual;
         PbSBtrKey = kLowKey;
         PbIBtrKeyNum = 0;
@@ -45,6 +49,7 @@ void StationWalk(int16_t noBase, int16_t station, const std::string& caller, con
         Lib_Data_BTrieve::BTRieve(noBase, PbIBtrOp, PbSBtrKey, PbIBtrKeyNum, PbIBtrFile, station, caller);
         if (PbIBtrStatus == platform::btrcall::StatusEndOfFile) return;
         if (PbIBtrStatus != platform::btrcall::StatusOk) {
+            if (endsQuietly()) return;
             // A file that is not open has been reported by the call itself.
             if (Lib_Data_BTrieve::OpenFile(noBase, kFileFRADx55, station))
                 Lib_Data_BTrieve_2::ErreurBTrieve(noBase, kFileFRADx55, PbSBtrKey, caller, false, false);
@@ -56,6 +61,7 @@ void StationWalk(int16_t noBase, int16_t station, const std::string& caller, con
         PbIBtrOp = platform::btrcall::OpDelete;
         Lib_Data_BTrieve::BTRieve(noBase, PbIBtrOp, PbSBtrKey, PbIBtrKeyNum, PbIBtrFile, station, caller);
         if (PbIBtrStatus != platform::btrcall::StatusOk) {
+            if (endsQuietly()) return;
             Lib_Data_BTrieve_2::ErreurBTrieve(noBase, kFileFRADx55, PbSBtrKey, "", false, false);
             // The record stays; reading on would take it again and again.
             Lib_Public::TraceLog(station - 1, -1, -1,

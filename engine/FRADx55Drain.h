@@ -16,7 +16,9 @@ enum class Moment { BeforeDelete, AfterDelete };
 
 // Walks station n's file from the low key until end of file, a read failure (reported once), a
 // key above the high key or the abort flag; deletes each record read. A failed delete ends the walk with
-// one "Err:" line, so a record that cannot be deleted is never taken again and again.
+// one "Err:" line, so a record that cannot be deleted is never taken again and again. A lock
+// another program keeps for more than a few seconds, or a stop signal, ends the walk without a
+// report: the records stay for the next drain.
 void StationWalk(int16_t noBase, int16_t station, const std::string& caller, const bool& abandon,
                  Moment moment, const std::function<void(const EnregFRADx55&)>& action);
 

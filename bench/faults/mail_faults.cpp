@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 
+#include "bench/support/TimedStop.h"
 #include "platform/NumericLocale.h"
 #include "tests/e2e/support/E2eProgram.h"
 #include "tests/e2e/support/TimeProbe.h"
@@ -26,12 +27,8 @@ struct Fault {
     milliseconds window;  // how long the fault is watched once the exchange reaches it
 };
 
-struct Outcome {
+struct Outcome : bench::Watched {
     bool reached = false;
-    double longestMs = 0;
-    int queries = 0;
-    double stopMs = 0;
-    bool stopped = false;
 };
 
 Outcome run(const Fault& fault) {
@@ -46,12 +43,7 @@ Outcome run(const Fault& fault) {
     const auto from = e2e::TimeProbe::Clock::now();
     std::this_thread::sleep_for(fault.window);
     const auto to = e2e::TimeProbe::Clock::now();
-    outcome.longestMs = probe.longestWaitMs(from, to);
-    outcome.queries = probe.queriesBetween(from, to);
-    probe.stop();
-    const auto asked = steady_clock::now();
-    outcome.stopped = program.terminate(seconds{30}).has_value();
-    outcome.stopMs = duration<double, std::milli>(steady_clock::now() - asked).count();
+    static_cast<bench::Watched&>(outcome) = bench::stopAfter(probe, from, to, program);
     return outcome;
 }
 

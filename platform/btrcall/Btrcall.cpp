@@ -7,7 +7,6 @@
 #include <system_error>
 
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include "platform/Cp1252.h"
 #include "platform/WinPath.h"
@@ -31,6 +30,11 @@ std::map<uint32_t, Handle>& handles() {
     return table;
 }
 uint32_t nextHandle = 1;
+
+std::string& refusal() {
+    static std::string why;
+    return why;
+}
 
 uint32_t idIn(const char* posBlock) {
     if (std::memcmp(posBlock, kMagic, sizeof kMagic) != 0) return 0;
@@ -69,15 +73,15 @@ bool openByUs(const fs::path& host) {
 }
 
 int16_t doOpen(char* posBlock, char* key, uint16_t keyLen) {
+    refusal().clear();
     fs::path host;
     if (int16_t status = resolve(key, keyLen, host)) return status;
     std::error_code ec;
     const fs::file_status st = fs::status(host, ec);
     if (!fs::exists(st)) return StatusFileNotFound;
     if (!fs::is_regular_file(st)) return StatusInvalidFileName;
-    if (::access(host.c_str(), R_OK) != 0) return StatusAccessDenied;
     std::unique_ptr<RecordFile> file;
-    if (int16_t status = RecordFile::open(host, file)) return status;
+    if (int16_t status = RecordFile::open(host, file, refusal())) return status;
     const uint32_t id = nextHandle++;
     handles()[id].file = std::move(file);
     std::memcpy(posBlock, kMagic, sizeof kMagic);
@@ -172,6 +176,8 @@ int16_t doVersion(void* data, uint32_t* dataLen) {
 }
 
 }  // namespace
+
+const std::string& openRefusal() { return refusal(); }
 
 int16_t BTRCALL(uint16_t op, char* posBlock, void* data, uint32_t* dataLen, char* key, uint16_t keyLen,
                 int16_t keyNum) {

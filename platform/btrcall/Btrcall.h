@@ -3,11 +3,15 @@
 // with its own connection and current record; keys compare as unsigned bytes. Operations not
 // listed give 1. 84 (record) and 85 (open, create) when another connection holds the write
 // lock, 80 when the record changed since it was read; a stored row that is not of the record
-// length is an I/O status, never handed on. A database file is never opened with plain file
-// I/O, which would drop SQLite's locks.
+// length is an I/O status, never handed on. A full disk is 18 and a file that takes no writes
+// 46, both at the open already; a file whose schema the program never makes (a view, a trigger,
+// other tables or columns) is 30 at its open, and nothing of it runs. A call is bounded: a stop
+// signal or two seconds of work end it. A database file is never opened with plain file I/O,
+// which would drop SQLite's locks.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace platform::btrcall {
@@ -87,6 +91,10 @@ enum Status : int16_t {
 // Paths in the key buffer are Windows paths in Windows-1252, ended by a NUL or the key length.
 int16_t BTRCALL(uint16_t op, char* posBlock, void* data, uint32_t* dataLen, char* key, uint16_t keyLen,
                 int16_t keyNum);
+
+// Why the last open was refused, in English for the log (a file that refuses writes, a schema
+// the program never makes); empty after an open that succeeded or failed for a plain status.
+const std::string& openRefusal();
 
 // True for a UNC path or a folder on a network file system: WAL needs a local disk, so files
 // there are refused (status 11).

@@ -8,56 +8,16 @@
 #include <system_error>
 
 #include "platform/btrcall/Btrcall.h"
+#include "platform/btrcall/FileGuard.h"
+#include "platform/btrcall/Schema.h"
+#include "platform/btrcall/SqliteStatus.h"
 
 namespace platform::btrcall {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr const char* kFormat = "AL3 record manager 1";
-
-int16_t statusOf(int rc, int16_t whenLocked) {
-    switch (rc & 0xff) {
-        case SQLITE_OK:
-        case SQLITE_DONE:
-        case SQLITE_ROW:
-            return StatusOk;
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-            return whenLocked;
-        case SQLITE_FULL:
-            return StatusDiskFull;
-        case SQLITE_READONLY:
-        case SQLITE_PERM:
-        case SQLITE_AUTH:
-        case SQLITE_CANTOPEN:
-            return StatusAccessDenied;
-        case SQLITE_NOTADB:
-            return StatusNotOurFile;
-        case SQLITE_CONSTRAINT:
-            return StatusDuplicateKey;
-        default:
-            return StatusIoError;
-    }
-}
-
 int exec(sqlite3* db, const std::string& sql) {
     return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-}
-
-std::string column(size_t k) { return "k" + std::to_string(k); }
-
-std::string schema(const FileDef& def) {
-    std::string sql =
-        "CREATE TABLE al3_file(format TEXT NOT NULL, spec BLOB NOT NULL);"
-        "CREATE TABLE records(id INTEGER PRIMARY KEY, data BLOB NOT NULL";
-    for (size_t k = 0; k < def.keys.size(); ++k) sql += ", " + column(k) + " BLOB NOT NULL";
-    sql += ");";
-    for (size_t k = 0; k < def.keys.size(); ++k) {
-        const bool dup = def.keys[k].duplicates;
-        sql += std::string(dup ? "CREATE INDEX" : "CREATE UNIQUE INDEX") + " key" + std::to_string(k) +
-               " ON records(" + column(k) + (dup ? ", id" : "") + ");";
-    }
-    return sql;
 }
 
 // The program keeps a connection open per file and station (about a hundred on a large site),
@@ -115,7 +75,7 @@ int16_t RecordFile::create(const fs::path& path, std::string_view spec) {
         }
         if (rc == SQLITE_OK) rc = exec(db, "COMMIT");
     }
-    const int16_t status = statusOf(rc, StatusFileLocked);
+    const int16_t status = statusOf(rc, StatusFileLocked, db);
     sqlite3_close_v2(db);
     if (status != StatusOk) {
         removeWithCompanions(building);
@@ -130,41 +90,33 @@ int16_t RecordFile::create(const fs::path& path, std::string_view spec) {
     return StatusOk;
 }
 
-int16_t RecordFile::open(const fs::path& path, std::unique_ptr<RecordFile>& out) {
+int16_t RecordFile::open(const fs::path& path, std::unique_ptr<RecordFile>& out, std::string& why) {
+    startCall();
+    if (int16_t status = writable(path, why)) return status;
     sqlite3* db = nullptr;
-    int rc = openDatabase(path, &db, SQLITE_OPEN_READWRITE);
-    if (rc != SQLITE_OK) {
-        sqlite3_close_v2(db);
-        return statusOf(rc, StatusFileLocked);
+    const int rc = openDatabase(path, &db, SQLITE_OPEN_READWRITE);
+    int16_t status = statusOf(rc, StatusFileLocked, db);
+    if (status == StatusOk && sqlite3_db_readonly(db, "main") == 1) {
+        status = StatusAccessDenied;
+        why = "opened read-only";
     }
-    sqlite3_busy_timeout(db, 0);
-
-    // The header is read before anything could write: a foreign file is never touched.
-    std::string format, spec;
-    sqlite3_stmt* header = nullptr;
-    rc = sqlite3_prepare_v2(db, "SELECT format, spec FROM al3_file", -1, &header, nullptr);
-    if (rc == SQLITE_OK && (rc = sqlite3_step(header)) == SQLITE_ROW) {
-        if (const unsigned char* text = sqlite3_column_text(header, 0))
-            format.assign(reinterpret_cast<const char*>(text));
-        if (const void* blob = sqlite3_column_blob(header, 1))
-            spec.assign(static_cast<const char*>(blob), size_t(sqlite3_column_bytes(header, 1)));
-        rc = SQLITE_OK;
-    }
-    sqlite3_finalize(header);
     FileDef def;
-    int16_t status = StatusOk;
-    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_IOERR || (rc & 0xff) == SQLITE_CANTOPEN)
-        status = statusOf(rc, StatusFileLocked);
-    else if (rc != SQLITE_OK || format != kFormat || parseSpec(spec, def) != StatusOk)
-        status = StatusNotOurFile;
-    else if ((rc = exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL")) != SQLITE_OK)
-        status = statusOf(rc, StatusFileLocked);
+    if (status == StatusOk) status = guard(db, why);
+    if (status == StatusOk) status = readHeader(db, def, why);
+    if (status == StatusOk) {
+        const int mode = exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
+        status = statusOf(mode, StatusFileLocked, db);
+    }
     if (status != StatusOk) {
+        if (why.empty()) why = status == StatusDiskFull ? "its disk is full" : sqlite3_errmsg(db);
         sqlite3_close_v2(db);
         return status;
     }
     std::unique_ptr<RecordFile> file(new RecordFile(db, path, std::move(def)));
-    if (int16_t prepared = file->prepare()) return prepared;
+    if (int16_t prepared = file->prepare()) {
+        why = "its statements do not prepare";
+        return prepared;
+    }
     out = std::move(file);
     return StatusOk;
 }
@@ -199,6 +151,7 @@ int16_t RecordFile::prepare() {
 }
 
 int16_t RecordFile::insert(std::string_view record, int64_t& id) {
+    startCall();
     std::vector<std::string> keys;
     keys.reserve(def_.keys.size());
     for (const KeyDef& key : def_.keys) keys.push_back(collationKey(key, keyOfRecord(key, record)));
@@ -208,23 +161,25 @@ int16_t RecordFile::insert(std::string_view record, int64_t& id) {
     const int rc = sqlite3_step(insert_);
     sqlite3_reset(insert_);
     sqlite3_clear_bindings(insert_);
-    if (rc != SQLITE_DONE) return statusOf(rc, StatusRecordLocked);
+    if (rc != SQLITE_DONE) return statusOf(rc, StatusRecordLocked, db_);
     id = sqlite3_last_insert_rowid(db_);
     return StatusOk;
 }
 
 int16_t RecordFile::remove(int64_t id, std::string_view asRead) {
+    startCall();
     sqlite3_bind_int64(remove_, 1, id);
     sqlite3_bind_blob(remove_, 2, asRead.data(), int(asRead.size()), SQLITE_STATIC);
     const int rc = sqlite3_step(remove_);
     sqlite3_reset(remove_);
     sqlite3_clear_bindings(remove_);
-    if (rc != SQLITE_DONE) return statusOf(rc, StatusRecordLocked);
+    if (rc != SQLITE_DONE) return statusOf(rc, StatusRecordLocked, db_);
     return sqlite3_changes(db_) == 1 ? StatusOk : StatusConflict;
 }
 
 int16_t RecordFile::find(size_t keyNum, std::string_view collated, bool orGreater, int64_t& id,
                          std::string& record) {
+    startCall();
     sqlite3_stmt* stmt = orGreater ? greaterOrEqual_[keyNum] : equal_[keyNum];
     sqlite3_bind_blob(stmt, 1, collated.data(), int(collated.size()), SQLITE_STATIC);
     const int rc = sqlite3_step(stmt);
@@ -238,7 +193,7 @@ int16_t RecordFile::find(size_t keyNum, std::string_view collated, bool orGreate
     } else if (rc == SQLITE_DONE) {
         status = orGreater ? StatusEndOfFile : StatusKeyNotFound;
     } else {
-        status = statusOf(rc, StatusRecordLocked);
+        status = statusOf(rc, StatusRecordLocked, db_);
     }
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);

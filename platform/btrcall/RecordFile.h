@@ -24,7 +24,10 @@ public:
     // Builds the file beside its final name and renames it into place, so that a crash never
     // leaves a half-made file under the real name.
     static int16_t create(const std::filesystem::path& path, std::string_view spec);
-    static int16_t open(const std::filesystem::path& path, std::unique_ptr<RecordFile>& out);
+    // Refuses, with why, a file that does not take writes (nor its folder or side files) and one
+    // the program did not make: another schema, a view, a trigger. Nothing of it runs.
+    static int16_t open(const std::filesystem::path& path, std::unique_ptr<RecordFile>& out,
+                        std::string& why);
 
     const FileDef& def() const { return def_; }
     const std::filesystem::path& path() const { return path_; }

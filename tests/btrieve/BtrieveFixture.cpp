@@ -16,14 +16,14 @@ void BtrieveTest::SetUp() {
     PbSDossierDataBase[0] = dataFolder;
     Lib_Data_BTrieve_2::InitGeneralData();
     neighbours::registerFrm_Main(&main);
-    Lib_Data_BTrieve::seams::setSleep([this](int32_t ms) { sleeps.push_back(ms); });
+    Lib_Data_BTrieve::seams::setWait([this](int32_t ms) { sleeps.push_back(ms); });
     Lib_Data_BTrieve::seams::setEndProcess([this] { ++processEnds; });
 }
 
 void BtrieveTest::TearDown() {
     neighbours::registerFrm_Main(nullptr);
     Lib_Data_BTrieve::seams::setEngine({});
-    Lib_Data_BTrieve::seams::setSleep({});
+    Lib_Data_BTrieve::seams::setWait({});
     Lib_Data_BTrieve::seams::setEndProcess({});
 }
 

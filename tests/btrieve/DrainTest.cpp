@@ -81,7 +81,7 @@ TEST_F(Drain, ALockHeldByAnotherProcessIsRetriedUntilReleased) {
     ASSERT_TRUE(holder.waitForReadyRead(10000));
     ASSERT_EQ(holder.readLine().trimmed(), "locked");
 
-    Lib_Data_BTrieve::seams::setSleep([this](int32_t ms) {
+    Lib_Data_BTrieve::seams::setWait([this](int32_t ms) {
         sleeps.push_back(ms);
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     });
@@ -97,6 +97,33 @@ TEST_F(Drain, ALockHeldByAnotherProcessIsRetriedUntilReleased) {
     PbSBtrKey = std::string(16, '\0');
     BTRieve(0, 9, PbSBtrKey, 0, 55, 1, "Frm_Main:Drain");
     EXPECT_EQ(PbIBtrStatus, 9);
+}
+
+// A lock kept longer than the few seconds the operation waits: the delete ends with the lock's
+// status and one line, no box; the record is still there for the next pass once it is released.
+TEST_F(Drain, ALockKeptLongerIsGivenUpWithOneLineAndTheRecordWaitsForTheNextPass) {
+    ASSERT_EQ(runTool({"create", dataFolder, "--files", "55"}), 0);
+    ASSERT_EQ(runTool({"fill", dataFolder, "--station", "1", "--count", "1"}), 0);
+    FichierPervasiveOuvrir(0, 1, 1, 55, 0);
+    QProcess holder;
+    holder.start(QString::fromStdString(automationTool()),
+                 {"hold", QString::fromStdString(dataFolder + "FRADA55.bt6"), "--ms", "60000"});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    ASSERT_EQ(holder.readLine().trimmed(), "locked");
+
+    PbSBtrKey = std::string(16, '\0');
+    BTRieve(0, 9, PbSBtrKey, 0, 55, 1, "Frm_Main:Drain");
+    ASSERT_EQ(PbIBtrStatus, 0) << "reading goes on beside the automation's write lock";
+    BTRieve(0, 4, PbSBtrKey, 0, 55, 1, "Frm_Main:Drain");
+    EXPECT_EQ(PbIBtrStatus, 84);
+    EXPECT_EQ(sleeps, std::vector<int32_t>(3, 1000));
+    EXPECT_EQ(linesWith("Err:").size(), 1u);
+    EXPECT_EQ(linesWith("Err: BTRieve: Status 84 after 4 tries |File:55 Station:1 OP:04 K:00").size(), 1u);
+    EXPECT_TRUE(boxes().empty());
+
+    holder.kill();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    EXPECT_EQ(drain(1), std::vector<std::string>{"Message 1"});
 }
 
 // A file that is not open is reported and refused, and the program goes on; the boxes come once

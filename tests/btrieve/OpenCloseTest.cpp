@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <regex>
 
 #include "btrieve/OpenClose.h"
 #include "btrieve/Operation.h"
+#include "foundation/LogBuffers.h"
 #include "tests/btrieve/BtrieveFixture.h"
+#include "tests/support/Mounts.h"
 #include "tests/support/WindowsFiles.h"
 #include "tests/tools/automation/AutomationSide.h"
 
@@ -99,6 +102,48 @@ TEST_F(OpenClose, AFileThatIsNotOursIsReportedWithTheRestoreAdvice) {
     EXPECT_NE(text.find("\nFaîtes une restauration de ce fichier\n"), std::string::npos);
     EXPECT_EQ(support::readWindowsFile(hostOf(path("FRADA20.bt6"))), "20;Artiste;texte\n");
     EXPECT_TRUE(main.quits.empty());
+}
+
+// A full disk or a data folder that takes no writes fails every file alike: each is logged with
+// its own status and text, never the advice to restore the file, and one box says it.
+TEST_F(OpenClose, AFullOrReadOnlyDataFolderIsReportedAsWhatItIsWithOneBox) {
+    struct Case {
+        const char* what;
+        const char* text;
+        const char* refusal;
+    } cases[] = {
+        {"full", "Err: 18: The disk is full\n", "its disk is full"},
+        {"read-only", "Err: 46: Access to the requested file is denied (File locked ?)\n", "refuses writes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path folder = hostOf(dataFolder);
+        support::Mount disk = support::Mount::tmpfs(folder, 1024);
+        if (!disk.mounted()) GTEST_SKIP() << disk.failure();
+        create({55}, 3);
+        std::optional<support::ReadOnly> readOnly;
+        if (c.what == std::string("full"))
+            support::fillDisk(folder);
+        else if (!readOnly.emplace(folder).ready())
+            GTEST_SKIP() << readOnly->failure();
+        resetOpenClose();
+        logbuffers::earlyBuffer().clear();
+        logbuffers::fileBuffer().clear();
+        platform::dialogs::queueAnswers({"abort"});
+        const size_t before = boxes().size();
+
+        FichierPervasiveOuvrir(0, 1, 3, 55, 0);
+        EXPECT_FALSE(PbBBtrFileOpen[0][0][55]);
+        EXPECT_EQ(linesWith(c.text).size(), 3u);
+        EXPECT_EQ(linesWith(std::string("refused: ")).size(), 3u);
+        EXPECT_EQ(linesWith(c.refusal).size(), 3u);
+        EXPECT_TRUE(linesWith("Faîtes une restauration").empty());
+        ASSERT_EQ(boxes().size() - before, 1u);
+        EXPECT_NE(boxes().back().text.find(c.text), std::string::npos);
+        EXPECT_TRUE(main.quits.empty());
+        readOnly.reset();
+        disk.release();
+    }
 }
 
 TEST_F(OpenClose, AListedFileThatHasGoneIsStatus12WithItsPath) {

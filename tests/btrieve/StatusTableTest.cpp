@@ -71,7 +71,8 @@ TEST_F(StatusTable, RetryClasses) {
         size_t reports;
         size_t engineCalls;
     } cases[] = {
-        {"84 for 15 passes", 4, std::vector<int16_t>(15, 84), 0, std::vector<int32_t>(15, 1000), 5, 16},
+        {"84 held past three waits", 4, std::vector<int16_t>(15, 84), 84, {1000, 1000, 1000}, 0, 4},
+        {"84 released during the third wait", 4, {84, 84, 84}, 0, {1000, 1000, 1000}, 0, 4},
         {"36 then success", 9, {36, 36}, 0, {1000, 1000}, 0, 3},
         {"85 then success", 9, {85}, 0, {1000}, 0, 2},
         {"80 twice on a delete", 4, {80, 80}, 0, {500, 500}, 0, 5},
@@ -102,6 +103,9 @@ TEST_F(StatusTable, RetryClasses) {
             EXPECT_EQ(call.keyLen, 255);
         }
     }
+    EXPECT_EQ(linesWith("Err: BTRieve: Status 84 after 4 tries |File:55 Station:1 OP:04 K:00 |Sub: Test:Run")
+                  .size(),
+              1u);
     EXPECT_EQ(linesWith("Err: BTRieve: Status 80 after 11 tries |File:55 Station:1 OP:04 K:00").size(), 1u);
     EXPECT_EQ(linesWith("Err: BTRieve: Status 7 after 11 tries |File:55 Station:1 OP:09 K:00").size(), 1u);
 }
@@ -207,6 +211,46 @@ TEST_F(StatusTable, ShutDownEndsTheRetriesUnreported) {
     EXPECT_TRUE(boxes().empty());
     EXPECT_EQ(BtrCallHistory[0][0].substr(0, 8), "S:00020 ");
     Abandon = false;
+}
+
+// The lock wait lets events run: a handler that calls the record manager meanwhile is refused at
+// once, and a shut-down that closes the files meanwhile ends the retries with the lock status.
+TEST_F(StatusTable, WhatRunsDuringALockWaitCannotDisturbTheWaitingCall) {
+    std::string nestedKey(16, 'N');
+    size_t callsDuringWait = 0;
+    int16_t nestedStatus = 0;
+    seams::setWait([&](int32_t ms) {
+        sleeps.push_back(ms);
+        const size_t before = calls.size();
+        BTRieve(0, 9, nestedKey, 0, 55, 1, "Frm_MainBis:Nested");
+        nestedStatus = PbIBtrStatus;
+        callsDuringWait += calls.size() - before;
+    });
+    script = {84};
+    run(4);
+    EXPECT_EQ(PbIBtrStatus, 0) << "the waiting call's own outcome";
+    EXPECT_EQ(nestedStatus, 85);
+    EXPECT_EQ(callsDuringWait, 0u);
+    EXPECT_EQ(linesWith("Err: BTRieve: Busy with another call |File:55 Station:1 OP:09 K:00 |Sub: "
+                        "Frm_MainBis:Nested")
+                  .size(),
+              1u);
+    EXPECT_EQ(BtrCallHistory[0][0].substr(0, 36), "S:00000 File:55 Station:1 OP:04 K:00")
+        << "the refused call leaves the history to the waiting one";
+
+    // The orderly close: it ends the files (its own calls succeed) and raises Abandon.
+    seams::setWait([&](int32_t ms) {
+        sleeps.push_back(ms);
+        PbIBtrStatus = 0;
+        Abandon = true;
+    });
+    script = {84, 84};
+    calls.clear();
+    run(4);
+    EXPECT_EQ(PbIBtrStatus, 84) << "never the close's success";
+    EXPECT_EQ(calls.size(), 1u) << "no retry on closed files";
+    Abandon = false;
+    EXPECT_FALSE(BtrCallUnderWay);
 }
 
 TEST_F(StatusTable, ASuccessfulReadOfATrackIsCleanedAndTransactionsAreFollowed) {

@@ -1,11 +1,10 @@
 // The player's message file replayed at start-up, and a station's UDP message handed on after it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-#include <QThread>
-
+#include "tests/e2e/support/AutomationLock.h"
 #include "tests/e2e/support/E2eProgram.h"
+#include "tests/e2e/support/TimeProbe.h"
+#include "tests/support/Programs.h"
 
 namespace {
 
@@ -43,28 +42,69 @@ TEST(PlayerMessages, AMessageForStationTwoIsQueuedAndHandedOnAfterStartUp) {
     EXPECT_EQ(program.terminate(), 0);
 }
 
-// The automation holds its file while the replay deletes: a stop signal ends the wait, the
-// program shuts down in order, and the messages it could not delete are still in the file.
-TEST(PlayerMessages, AStopSignalEndsTheWaitOnAHeldFileAndKeepsItsMessages) {
+// The automation holds station 1's file through the start-up: the replay waits for it a few
+// seconds while the time is answered, gives that station up with one line, and the messages
+// it could not delete are taken by the next run.
+TEST(PlayerMessages, AFileTheAutomationHoldsAtStartUpLeavesTheTimeAnsweredAndItsMessagesForLater) {
     e2e::E2eSite site;
     site.addPlayerMessage(1, "20261210000001", "EVT", "<NoStation:1><CurrNature:Mus><CurrLib:Morceau A>");
-    QProcess holder;
-    const char* bin = std::getenv("AL3_BIN_DIR");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("AL3_DRIVE_C", QString::fromStdString(site.root().string()));
-    holder.setProcessEnvironment(env);
-    holder.start(QString::fromStdString(std::string(bin ? bin : ".") + "/al3-automation"),
-                 {"hold", "C:\\AL_Data\\FRADA55.bt6", "--ms", "30000"});
-    ASSERT_TRUE(holder.waitForReadyRead(10000));
-    ASSERT_EQ(holder.readLine().trimmed(), "locked");
+    site.addPlayerMessage(2, "20261210000002", "EVT", "<NoStation:2><CurrNature:Pub><CurrLib:Spot B>");
+    e2e::AutomationLock lock(site, "C:\\AL_Data\\FRADA55.bt6");
+    ASSERT_TRUE(lock.held());
 
     e2e::ProgramOptions options;
-    options.answers = "abort";  // the report of the failed delete: the program goes on
+    options.answers = "ok";  // any box is written to standard error
     e2e::E2eProgram program(site, options);
-    QThread::msleep(4000);
+    e2e::TimeProbe probe(site.port(1));
+    ASSERT_TRUE(program.waitForLog("Traitement des données non encore traitées: Start")) << program.log();
+    const auto from = e2e::TimeProbe::Clock::now();
+    ASSERT_TRUE(program.waitForLog("Traitement des données non encore traitées: End")) << program.log();
+    const auto to = e2e::TimeProbe::Clock::now();
+    probe.stop();
+    EXPECT_LT(probe.longestWaitMs(from, to), 1000.0);
+    EXPECT_GT(probe.queriesBetween(from, to), 20);
+
+    const std::string log = program.log();
+    EXPECT_NE(log.find("Err: BTRieve: Status 84 after 4 tries |File:55 Station:1 OP:04 K:00 |Sub: "
+                       "Frm_Main:Form_Load"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Err: Fichier :"), std::string::npos) << "no report, so no box: " << log;
+    EXPECT_EQ(program.terminate(), 0);
+    EXPECT_EQ(program.errorOutput().find("[dialog]"), std::string::npos) << program.errorOutput();
+    EXPECT_TRUE(site.playerMessagesLeft(1));
+    EXPECT_FALSE(site.playerMessagesLeft(2));
+
+    lock.release();
+    e2e::E2eProgram next(site, options);
+    // The day's log holds both runs: the second replay's end is the second one.
+    const std::string end = "Traitement des données non encore traitées: End";
+    ASSERT_TRUE(support::eventually(
+        [&] {
+            const std::string both = next.log();
+            const size_t first = both.find(end);
+            return first != std::string::npos && both.find(end, first + 1) != std::string::npos;
+        },
+        std::chrono::seconds(20)))
+        << next.log();
+    EXPECT_FALSE(site.playerMessagesLeft(1));
+    EXPECT_EQ(next.terminate(), 0);
+}
+
+// A stop signal while the replay waits for the automation's lock: the program shuts down in
+// order at once, and the message it could not delete stays in the file.
+TEST(PlayerMessages, AStopSignalDuringTheWaitForAHeldFileEndsTheProgramInOrder) {
+    e2e::E2eSite site;
+    site.addPlayerMessage(1, "20261210000001", "EVT", "<NoStation:1><CurrNature:Mus><CurrLib:Morceau A>");
+    e2e::AutomationLock lock(site, "C:\\AL_Data\\FRADA55.bt6");
+    ASSERT_TRUE(lock.held());
+
+    e2e::E2eProgram program(site);
+    ASSERT_TRUE(program.waitForLog("Traitement des données non encore traitées: Start")) << program.log();
     EXPECT_EQ(program.terminate(std::chrono::seconds(8)), 0);
-    holder.kill();
-    holder.waitForFinished(5000);
+    const std::string log = program.log();
+    EXPECT_NE(log.find("Pervasive Files: Closed"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Err: BTRieve: Status 84"), std::string::npos) << "the wait ended before its bound";
     EXPECT_TRUE(site.playerMessagesLeft(1));
 }
 

@@ -35,7 +35,7 @@ protected:
         PbSDossierDataBase[0] = kData;
         PbTBases[0].Dossier_Data = kData;
         PbINbStations = 2;
-        Lib_Data_BTrieve::seams::setSleep([](int32_t) {});
+        Lib_Data_BTrieve::seams::setWait([](int32_t) {});
         Lib_Data_BTrieve::FichierPervasiveOuvrir(0, 1, 2, 55, 0);
         PbBFRADx55Ouvert = true;
         PbBCheckFRADx55EnCours = false;

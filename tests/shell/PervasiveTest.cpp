@@ -25,7 +25,7 @@ protected:
         PbSDossierDataBase[0] = kData;
         PbTBases[0].Dossier_Data = kData;
         PbBFRADx55Ouvert = PbBFRAD059Ouvert = false;
-        Lib_Data_BTrieve::seams::setSleep([](int32_t) {});
+        Lib_Data_BTrieve::seams::setWait([](int32_t) {});
         logbuffers::earlyBuffer().clear();
     }
     void create(int stations, const std::vector<int16_t>& fichiers) {

@@ -13,7 +13,7 @@ namespace {
 void resetBtrieve() {
     namespace seams = Lib_Data_BTrieve::seams;
     seams::setEngine({});
-    seams::setSleep({});
+    seams::setWait({});
     seams::setEndProcess({});
     resetBtrState();
     Lib_Data_BTrieve::resetCatalogue();
