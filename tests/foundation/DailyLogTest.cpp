@@ -186,25 +186,41 @@ TEST_F(DailyLog, ThePurgeDeletesOnlyFilesWhoseNameBeginsWithAnOldDate) {
     for (const auto& file : files) EXPECT_EQ(fs::exists(logFolder() / file.name), !file.deleted) << file.name;
 }
 
-TEST_F(DailyLog, FailedWriteKeepsTheLinesReportsOnceAndWritesThemLater) {
+TEST_F(DailyLog, FailedWriteKeepsTheLinesReportsOncePerFaultAndWritesThemLater) {
     loadSettings();
-    fs::create_directories(logFolder() / "20240301.Log");  // the day's file cannot be opened
+    const fs::path file = logFolder() / "20240301.Log";
+    fs::create_directories(file);  // the day's file cannot be opened
     TraceLog(-1, -1, -1, "one");
     TraceLog(-1, -1, -1, "two");
     EXPECT_EQ(windows.main.exports.size(), 1u);
     EXPECT_EQ(windows.engine.mails.size(), 1u);
     EXPECT_GE(logbuffers::fileBuffer().size(), 2u);
 
-    fs::remove(logFolder() / "20240301.Log");
+    fs::remove(file);
     advance(1000);  // a file that refused a write is tried again a second later
     TraceLog(-1, -1, -1, "three");
-    const auto texts = fileTexts("20240301");
+    auto texts = fileTexts("20240301");
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.front(), "one");
     EXPECT_EQ(texts.back(), "three");
     EXPECT_EQ(countContaining(texts, "Err: 75 (Path/File access error"), 1u);
     EXPECT_EQ(countContaining(fileLines("20240301"), "App.Version: "), 1u);
     EXPECT_TRUE(logbuffers::fileBuffer().empty());
+
+    // The same fault again after the recovery, the same day: reported again.
+    fs::remove(file);
+    fs::create_directories(file);
+    advance(1000);  // the open file's name is checked again once a second
+    TraceLog(-1, -1, -1, "four");
+    EXPECT_EQ(windows.engine.mails.size(), 2u);
+    fs::remove(file);
+    advance(1000);
+    TraceLog(-1, -1, -1, "five");
+    texts = fileTexts("20240301");
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), "four");
+    EXPECT_EQ(texts.back(), "five");
+    EXPECT_EQ(countContaining(texts, "Err: 75 (Path/File access error"), 1u);
 }
 
 TEST_F(DailyLog, AFailureThrownDuringAWriteLeavesTheLogWorking) {
