@@ -299,16 +299,20 @@ TEST(SocketWrench, ASenderMovedToAnotherPeerForgetsWhatTheOldOneSentOrRefused) {
     gone.close();
     LoopbackPeer talker, next;
     SocketWrench out;
+    out.setBlocking(false);
+    int refusals = 0, arrivals = 0;
+    out.OnError = [&](int32_t, const std::string&) { ++refusals; };
+    out.OnRead = [&] { ++arrivals; };
     for (int round = 0; round < 3; ++round) {
         // A peer that refuses (its port unreachable comes back to this socket)...
         ASSERT_EQ(out.Connect("127.0.0.1", closedPort, kUdp), 0);
         out.Write("What time is it ?", 17);
-        nettest::settle(std::chrono::milliseconds{30});
+        ASSERT_TRUE(waitUntil([&] { return refusals == round + 1; })) << round;
         ASSERT_EQ(out.Disconnect(), 0);
         // ...then one that talks back and is left unread...
         ASSERT_EQ(out.Connect("127.0.0.1", talker.port(), kUdp), 0);
         talker.send("stale", quint16(out.LocalPort()));
-        nettest::settle(std::chrono::milliseconds{30});
+        ASSERT_TRUE(waitUntil([&] { return arrivals == round + 1; })) << round;
         ASSERT_EQ(out.Disconnect(), 0);
         // ...and the next peer gets its datagram, and nothing of theirs is read as its own.
         ASSERT_EQ(out.Connect("127.0.0.1", next.port(), kUdp), 0) << round;
