@@ -1,13 +1,27 @@
 // The player's message file replayed at start-up, and a station's UDP message handed on after it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
-
-#include <QThread>
+#include <fstream>
+#include <thread>
 
 #include "tests/e2e/support/E2eProgram.h"
 
 namespace {
+
+// The program's main thread sleeps in the kernel, as it does between two tries on a held file
+// (its event loop waits in poll, never there).
+bool waitsBetweenTries(qint64 pid, std::chrono::seconds limit = std::chrono::seconds(20)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        std::string where;
+        std::ifstream("/proc/" + std::to_string(pid) + "/wchan") >> where;
+        if (where == "hrtimer_nanosleep") return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
 
 TEST(PlayerMessages, LeftBeforeTheStartAreReplayedAndDeleted) {
     e2e::E2eSite site;
@@ -61,7 +75,8 @@ TEST(PlayerMessages, AStopSignalEndsTheWaitOnAHeldFileAndKeepsItsMessages) {
     e2e::ProgramOptions options;
     options.answers = "abort";  // the report of the failed delete: the program goes on
     e2e::E2eProgram program(site, options);
-    QThread::msleep(4000);
+    ASSERT_TRUE(program.waitForLog("Traitement des données non encore traitées: Start")) << program.log();
+    ASSERT_TRUE(waitsBetweenTries(program.pid())) << program.log();
     EXPECT_EQ(program.terminate(std::chrono::seconds(8)), 0);
     holder.kill();
     holder.waitForFinished(5000);
