@@ -34,6 +34,19 @@ using namespace std::chrono;
 using Lib_Public::TraceLog;
 using namespace dailylogtest;
 
+namespace {
+
+// Until the file written by a program the test started holds that many whole lines.
+bool waitForLines(const fs::path& file, size_t count) {
+    for (int i = 0; i < 250; ++i) {
+        if (linesOf(support::readBytes(file)).size() >= count) return true;
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    return false;
+}
+
+}  // namespace
+
 TEST_F(DailyLog, PrefixShowsStampColumnsAndTimeSinceTheLastFigure) {
     struct Step {
         int64_t advanceMs;
@@ -367,7 +380,7 @@ TEST_F(DailyLog, LogReaderOpensTheChosenFileAndACancelClosesQuietly) {
     const fs::path bin = drive.root() / "bin";
     const fs::path record = drive.root() / "opened";
     fs::create_directories(bin);
-    std::ofstream(bin / "xdg-open") << "#!/bin/sh\necho \"$@\" > '" << record.string() << "'\n";
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\necho \"$@\" >> '" << record.string() << "'\n";
     fs::permissions(bin / "xdg-open", fs::perms::owner_all);
     ::setenv("PATH", bin.c_str(), 1);
 
@@ -375,11 +388,10 @@ TEST_F(DailyLog, LogReaderOpensTheChosenFileAndACancelClosesQuietly) {
     platform::dialogs::queueAnswers({"cancel", kLogFolder + "20240301.Log"});
     Lib_Public::LectureLog(kLogFolder, "");
     EXPECT_EQ(fileTexts("20240301"), (std::vector<std::string>{"buffered"}));
-    std::this_thread::sleep_for(milliseconds(300));
-    EXPECT_FALSE(fs::exists(record));
 
+    // The opener the cancel would have started would have written before this one.
     Lib_Public::LectureLog(kLogFolder, "");
-    for (int i = 0; i < 100 && !fs::exists(record); ++i) std::this_thread::sleep_for(milliseconds(50));
+    ASSERT_TRUE(waitForLines(record, 1));
     EXPECT_EQ(linesOf(support::readBytes(record)),
               (std::vector<std::string>{(logFolder() / "20240301.Log").string()}));
     const auto asked = platform::dialogs::asked();
@@ -399,33 +411,32 @@ TEST_F(DailyLog, TheChosenLogOpensWithTheDesktopsOpenerElseAGraphicalEditorNever
         const char* opens;
     } cases[] = {
         {{"xdg-open", "gedit", "vi"}, "xdg-open"},
-        {{"mousepad", "vi"}, "mousepad"},
         {{"vi"}, nullptr},
+        {{"mousepad", "vi"}, "mousepad"},
     };
+    // Each program found appends to the record: a terminal editor started in the case without
+    // an opener would be there before the next case's line.
+    const std::string path = (logFolder() / "20240301.Log").string();
+    std::vector<std::string> opened;
     int caseNumber = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.programs.front());
-        fs::remove(record);
         const fs::path bin = drive.root() / ("bin" + std::to_string(++caseNumber));
         fs::create_directories(bin);
         for (const std::string& program : c.programs) {
             std::ofstream(bin / program)
-                << "#!/bin/sh\necho " << program << " \"$@\" > '" << record.string() << "'\n";
+                << "#!/bin/sh\necho " << program << " \"$@\" >> '" << record.string() << "'\n";
             fs::permissions(bin / program, fs::perms::owner_all);
         }
         ::setenv("PATH", bin.c_str(), 1);
         logbuffers::fileBuffer().clear();
         platform::dialogs::queueAnswers({kLogFolder + "20240301.Log"});
         Lib_Public::LectureLog(kLogFolder, "");
-        for (int i = 0; c.opens && i < 100 && !fs::exists(record); ++i)
-            std::this_thread::sleep_for(milliseconds(50));
         if (c.opens) {
-            EXPECT_EQ(linesOf(support::readBytes(record)),
-                      (std::vector<std::string>{std::string(c.opens) + " " +
-                                                (logFolder() / "20240301.Log").string()}));
+            opened.push_back(std::string(c.opens) + " " + path);
+            ASSERT_TRUE(waitForLines(record, opened.size()));
+            EXPECT_EQ(linesOf(support::readBytes(record)), opened);
         } else {
-            std::this_thread::sleep_for(milliseconds(300));
-            EXPECT_FALSE(fs::exists(record));
             EXPECT_EQ(countContaining(fileTexts("20240301"),
                                       "Err: 53 (File not found: xdg-open or a graphical text editor)"),
                       1u);
