@@ -15,7 +15,7 @@
 #include "foundation/ErrorReporter.h"
 #include "foundation/FileVersions.h"
 #include "foundation/FilesAndFolders.h"
-#include "foundation/LogText.h"
+#include "platform/LogText.h"
 #include "foundation/NeighbourServices.h"
 #include "foundation/RunState.h"
 #include "foundation/SettingsFiles.h"
@@ -127,7 +127,7 @@ void EnvoiDuMail(int16_t /*ModeTest*/, const std::string& EmailsTo, const std::s
         DerniereErreur = failure;
         Lib_Public::TraceLog(-1, -1, -1,
                              "Err: Mail: Not sended: " + std::to_string(failure.number) + ": " +
-                                 logtext::visible(failure.description) + " |Sub: " + kCaller);
+                                 platform::logtext::visible(failure.description) + " |Sub: " + kCaller);
     }
     if (TracerEnvoi) Lib_Public::TraceLog(-1, -1, -1, "Send Email: " + ChaineMessage);
 }

@@ -15,6 +15,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
+#include "platform/LogText.h"
 #include "platform/WinPath.h"
 #include "platform/xls/ImportReport.h"
 
@@ -333,7 +334,7 @@ void Spread::writeLog(const std::string& logFile, const std::string& line, bool 
     if (logFile.empty()) return;
     std::ofstream out(winpath::toHost(logFile),
                       std::ios::binary | (append ? std::ios::app : std::ios::trunc));
-    out << cp1252::fromUtf8(stamp() + " " + xls::oneLine(line)) << "\r\n";
+    out << cp1252::fromUtf8(stamp() + " " + logtext::visible(line)) << "\r\n";
 }
 
 bool Spread::ExportToExcel(const std::string& file, const std::string& sheetName, const std::string& logFile,
