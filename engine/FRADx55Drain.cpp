@@ -11,7 +11,7 @@
 #include "foundation/Conversions.h"
 #include "foundation/ConversionsVba.h"
 #include "foundation/DailyLog.h"
-#include "foundation/LogText.h"
+#include "platform/LogText.h"
 #include "foundation/RunState.h"
 #include "foundation/Site.h"
 #include "platform/Cp1252.h"
@@ -99,9 +99,9 @@ void UDPDataArrival_10_Check_FRADx55(int16_t noBase, int16_t, bool& wasFound) {
                     std::string emptyValue;
                     const std::string tag = Lib_Public::ExtraireBalise(textValue, "<CurrNature:", emptyValue);
                     Lib_Public::TraceLog(int16_t(station - 1), -1, -1,
-                                         "UDP: Data FRADx55 read: " + logtext::visible(textValue) +
-                                             " |Nature: " + logtext::visible(FRADx55::Nature(enreg)) +
-                                             " |CurrNature: " + logtext::visible(tag));
+                                         "UDP: Data FRADx55 read: " + platform::logtext::visible(textValue) +
+                                             " |Nature: " + platform::logtext::visible(FRADx55::Nature(enreg)) +
+                                             " |CurrNature: " + platform::logtext::visible(tag));
                 });
         });
     }

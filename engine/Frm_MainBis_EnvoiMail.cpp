@@ -7,13 +7,13 @@
 #include "foundation/ConversionsVba.h"
 #include "foundation/DailyLog.h"
 #include "foundation/FileVersions.h"
-#include "foundation/LogText.h"
 #include "foundation/MailRelay.h"
 #include "foundation/RunState.h"
 #include "foundation/StatusMails.h"
 #include "foundation/SystemQueries.h"
 #include "foundation/Timing.h"
 #include "platform/Dialogs.h"
+#include "platform/LogText.h"
 #include "platform/ScopedFlag.h"
 #include "platform/VbErrors.h"
 
@@ -133,7 +133,7 @@ void Frm_MainBis::EnvoiMail(bool ModeTest, const std::string& EmailsTo, const st
     if (!failed && !clSmtpMail.Refused().empty())
         Lib_Public::TraceLog(-1, -1, -1,
                              "Err: Mail: Recipients refused: " +
-                                 logtext::visible(platform::mail::describe(clSmtpMail.Refused())) +
+                                 platform::logtext::visible(platform::mail::describe(clSmtpMail.Refused())) +
                                  " |Sub: " + kCaller);
 
     const std::string title = neighbours::Frm_Main().Caption();

@@ -6,7 +6,7 @@
 #include "foundation/Conversions.h"
 #include "foundation/ConversionsVba.h"
 #include "foundation/DailyLog.h"
-#include "foundation/LogText.h"
+#include "platform/LogText.h"
 #include "foundation/RunState.h"
 #include "foundation/Timing.h"
 
@@ -40,7 +40,7 @@ bool SplitResponse(const std::string& text, std::string& host, std::string& port
 void Frm_MainBis::DataArrival_WhatTimeIsIt(const std::string& Chaine, const std::string& SubAppelant) {
     const std::string me = kForm + ":" + "DataArrival_WhatTimeIsIt";
     engine::Trap(me, [&] {
-        Log("DataArrival_WhatTimeIsIt: Start: " + logtext::visible(Chaine) + " |Sub: " + SubAppelant);
+        Log("DataArrival_WhatTimeIsIt: Start: " + platform::logtext::visible(Chaine) + " |Sub: " + SubAppelant);
         std::string host, portText;
         if (!SplitResponse(Chaine, host, portText)) {
             Log("DataArrival_WhatTimeIsIt: End");
@@ -63,7 +63,7 @@ void Frm_MainBis::UDPDataArrival_00_Pre(int16_t /*NoBase*/, int16_t /*NoStation*
                                         const std::string& SubAppelant) {
     const std::string me = SubAppelant + ">" + kForm + ":" + "UDPDataArrival_00_Pre";
     engine::Trap(me, [&] {
-        const std::string shown = logtext::visible(Chaine);
+        const std::string shown = platform::logtext::visible(Chaine);
         Lib_Public::TraceLogEncadre(-1, -1, -1, "UDP: Data arrival: " + shown + " |Sub: " + SubAppelant, "=",
                                     false);
         if (BeginsWith(Chaine, "Test") || BeginsWith(Chaine, "<Receipt:Ok>") ||
@@ -72,7 +72,7 @@ void Frm_MainBis::UDPDataArrival_00_Pre(int16_t /*NoBase*/, int16_t /*NoStation*
 
         std::string host, portText;
         if (SplitResponse(Chaine, host, portText) && !Blank(portText))
-            Log("Send: 'Relaytone: Message re\xc3\xa7u' to: " + logtext::visible(host + ":" + portText));
+            Log("Send: 'Relaytone: Message re\xc3\xa7u' to: " + platform::logtext::visible(host + ":" + portText));
 
         int64_t station = 1;
         if (Holds(Chaine, "<NoStation:")) {
@@ -80,7 +80,7 @@ void Frm_MainBis::UDPDataArrival_00_Pre(int16_t /*NoBase*/, int16_t /*NoStation*
             station = VBA::CLngLng(VBA::Val(value));
             // A station beyond the queues comes from outside: say so once and drop the text.
             if (station > kStations) {
-                Log("Err: UDP: UDPDataArrival_00_Pre: NoStation out of range: " + logtext::visible(value) +
+                Log("Err: UDP: UDPDataArrival_00_Pre: NoStation out of range: " + platform::logtext::visible(value) +
                     " |Sub: " + me);
                 return;
             }

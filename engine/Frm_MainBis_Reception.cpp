@@ -5,7 +5,7 @@
 #include "engine/TimeReply.h"
 #include "foundation/ConversionsVba.h"
 #include "foundation/DailyLog.h"
-#include "foundation/LogText.h"
+#include "platform/LogText.h"
 #include "foundation/NeighbourServices.h"
 #include "foundation/RunState.h"
 #include "settings/FrmSetupPeripherique.h"
@@ -104,7 +104,7 @@ void Frm_MainBis::BindSocketWrenchUDPIn(int16_t index, std::string ip, int32_t p
                 BindResolvedSocketWrenchUDPIn(index, ip, port, callerSub);
             } else {
                 Log(-1, "UDP: SocketWrenchUDPIn.Resolve: HostName changed to HostAddress: " +
-                            logtext::visible(ip) + " to " + address);
+                            platform::logtext::visible(ip) + " to " + address);
                 BindResolvedSocketWrenchUDPIn(index, address, port, callerSub);
             }
         });
@@ -115,7 +115,7 @@ void Frm_MainBis::BindResolvedSocketWrenchUDPIn(int16_t index, const std::string
                                                 const std::string& callerSub) {
     platform::net::SocketWrench& receiver = SocketWrenchUDPIn.at(size_t(index));
     const std::string row = " (Index: " + std::to_string(index) + ")";
-    const std::string shown = logtext::visible(ip) + ":" + std::to_string(port);
+    const std::string shown = platform::logtext::visible(ip) + ":" + std::to_string(port);
     receiver.setBlocking(false);
     Log(-1, "UDP: SocketWrenchUDPIn: Try to Bind: " + shown + row);
     if (receiver.Bind(ip, port, platform::net::SocketWrench::kProtocolUdp) != 0) {

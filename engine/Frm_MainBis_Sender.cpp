@@ -5,7 +5,7 @@
 #include "engine/EventPass.h"
 #include "foundation/ConversionsVba.h"
 #include "foundation/DailyLog.h"
-#include "foundation/LogText.h"
+#include "platform/LogText.h"
 #include "foundation/Timing.h"
 #include "platform/net/HostLookup.h"
 #include "platform/net/WinsockErrors.h"
@@ -64,7 +64,7 @@ void Frm_MainBis::SendDataUDPSocketWrenchThen(int16_t Index, const std::string& 
                     } else {
                         target = address.toString().toStdString();
                         Log("UDP: SocketWrenchUDPOut.Resolve: HostName changed to HostAddress: " +
-                            logtext::visible(addr) + " to " + target);
+                            platform::logtext::visible(addr) + " to " + target);
                     }
                     SendOnSocket(Index, target, NoPort, Message, WaitingDuration);
                 });
@@ -84,7 +84,7 @@ void Frm_MainBis::SendOnSocket(int16_t Index, const std::string& addr, int32_t N
     const auto lastError = [&socket] {
         return std::to_string(socket.LastError()) + ": " + socket.LastErrorString();
     };
-    const std::string shown = logtext::visible(addr) + ":" + std::to_string(NoPort);
+    const std::string shown = platform::logtext::visible(addr) + ":" + std::to_string(NoPort);
     int32_t r = 0;
     // From here to the write nothing lets events run, so no other request can retarget
     // the socket; an open socket is kept only for the very same loopback endpoint.
@@ -107,7 +107,7 @@ void Frm_MainBis::SendOnSocket(int16_t Index, const std::string& addr, int32_t N
     if (r != 0) return;
     const std::string data = VBA::Left(VBA::Trim(Message), kMaxWrite);
     if (socket.Write(data, VBA::Len(data)) != -1) {
-        Log("UDP: SocketWrenchUDPOut.Write: Data Sent to: " + shown + " |Data: " + logtext::visible(Message));
+        Log("UDP: SocketWrenchUDPOut.Write: Data Sent to: " + shown + " |Data: " + platform::logtext::visible(Message));
         const int64_t start = Lib_Systeme::GetTickCountEx();
         for (int64_t waited; (waited = std::llabs(Lib_Systeme::GetTickCountEx() - start)) <= WaitingDuration;)
             if (!engine::passEvents(int32_t(WaitingDuration - waited) + 1)) break;

@@ -12,7 +12,7 @@
 #include "foundation/ErrorReporter.h"
 #include "foundation/FileVersions.h"
 #include "foundation/FilesAndFolders.h"
-#include "foundation/LogText.h"
+#include "platform/LogText.h"
 #include "foundation/NeighbourServices.h"
 #include "foundation/Timing.h"
 #include "platform/Dialogs.h"
@@ -33,7 +33,7 @@ void message(const std::string& text) {
 
 // The lines carry the service's texts (version, status line): shown on one line each.
 void log(const std::string& text) {
-    Lib_Public::TraceLog(-1, -1, -1, logtext::visible(text) + " |Sub: " + kCaller);
+    Lib_Public::TraceLog(-1, -1, -1, platform::logtext::visible(text) + " |Sub: " + kCaller);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "foundation/ConversionsVba.h"
 #include "foundation/DailyLog.h"
-#include "foundation/LogText.h"
+#include "platform/LogText.h"
 #include "foundation/NeighbourServices.h"
 #include "foundation/RunState.h"
 #include "platform/ScopedFlag.h"
@@ -49,7 +49,7 @@ void GestionDesErreurs(const std::string& caller) {
         if (!withoutBlanks(caller).empty()) text += "\n\nSource:" + caller + ":" + std::to_string(error.line);
         if (reduced && !withoutBlanks(error.source).empty()) text += "\n(Source: " + error.source + ")";
         // What is left after the program's own breaks may come from outside (a server's reply).
-        const std::string oneLine = logtext::visible(VBA::Replace(text, "\n", " "));
+        const std::string oneLine = platform::logtext::visible(VBA::Replace(text, "\n", " "));
         TraceLogEncadre(-1, -1, -1, oneLine, "=", true);
 
         if (n != platform::vb::kOutOfMemory)

@@ -14,7 +14,6 @@
 #include "foundation/ErrorReporter.h"
 #include "foundation/FileVersions.h"
 #include "foundation/FilesAndFolders.h"
-#include "foundation/LogText.h"
 #include "foundation/MailRelay.h"
 #include "foundation/NeighbourServices.h"
 #include "foundation/RunState.h"
@@ -22,6 +21,7 @@
 #include "foundation/Site.h"
 #include "foundation/SystemQueries.h"
 #include "foundation/Timing.h"
+#include "platform/LogText.h"
 
 namespace Lib_Email {
 namespace {
@@ -116,10 +116,11 @@ void EnvoiDuMail(int16_t /*ModeTest*/, const std::string& EmailsTo, const std::s
         DerniereErreur = failure;
         Lib_Public::TraceLog(-1, -1, -1,
                              "Err: Mail: Not sended: " + std::to_string(failure.number) + ": " +
-                                 logtext::visible(failure.description) + " |Sub: " + kCaller);
+                                 platform::logtext::visible(failure.description) + " |Sub: " + kCaller);
     } else if (const std::string refused = engine.clSmtpMail_Refused(); !refused.empty()) {
         Lib_Public::TraceLog(
-            -1, -1, -1, "Err: Mail: Recipients refused: " + logtext::visible(refused) + " |Sub: " + kCaller);
+            -1, -1, -1,
+            "Err: Mail: Recipients refused: " + platform::logtext::visible(refused) + " |Sub: " + kCaller);
     }
     if (TracerEnvoi) Lib_Public::TraceLog(-1, -1, -1, "Send Email: " + ChaineMessage);
 }

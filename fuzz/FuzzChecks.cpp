@@ -65,8 +65,8 @@ bool extractTag(std::string_view input) {
 bool workbookReader(std::string_view input) {
     namespace xls = platform::xls;
     std::vector<xls::Sheet> sheets;
-    const xls::Outcome read = xls::decodeWorkbook(input, sheets);
-    const xls::Outcome probed = xls::probeWorkbook(input);
+    const platform::Status read = xls::decodeWorkbook(input, sheets);
+    const platform::Status probed = xls::probeWorkbook(input);
     if (!read.ok()) return !read.reason.empty() && (probed.ok() || !probed.reason.empty());
     if (!probed.ok() || sheets.empty()) return false;
     (void)xls::reportImport(sheets, 0, 21, 50);

@@ -10,7 +10,7 @@
 #include "foundation/ConversionsVba.h"
 #include "foundation/DailyLog.h"
 #include "foundation/FamilyConfig.h"
-#include "foundation/LogText.h"
+#include "platform/LogText.h"
 #include "foundation/RunState.h"
 #include "foundation/SettingsFiles.h"
 #include "foundation/Timing.h"
@@ -58,7 +58,7 @@ int32_t parameterNumber(const std::string& digitText) {
 
 void AnalyseChaineCommand(const std::string& lineText, int16_t basesDuSite) {
     using Lib_Public::TraceLog;
-    Lib_Public::TraceLogEncadre(-1, -1, -1, "Command Line: '" + logtext::visible(lineText) + "'", "=", false);
+    Lib_Public::TraceLogEncadre(-1, -1, -1, "Command Line: '" + platform::logtext::visible(lineText) + "'", "=", false);
 
     PbINoInstance = 0;
     auto instance = parameterValue(lineText, "/Instance=");

@@ -10,7 +10,7 @@
 #include "foundation/Conversions.h"
 #include "foundation/DailyLog.h"
 #include "foundation/FilesAndFolders.h"
-#include "foundation/LogText.h"
+#include "platform/LogText.h"
 #include "foundation/RunState.h"
 #include "foundation/Site.h"
 #include "platform/Clock.h"
@@ -208,7 +208,7 @@ bool importGlobalWorkbook() {
                                             notTakenUp)) {
                 replaceable = setAside(fichier,
                                        "Workbook not imported: " + fichier +
-                                           " |Reason: " + logtext::visible(sheetGrid.ExcelRefusal()),
+                                           " |Reason: " + platform::logtext::visible(sheetGrid.ExcelRefusal()),
                                        caller);
                 return;
             }

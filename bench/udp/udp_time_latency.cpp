@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
 
     QUdpSocket echo;
     echo.bind(QHostAddress::LocalHost, 0);
-    QObject::connect(&echo, &QUdpSocket::readyRead, [&] {
+    QObject::connect(&echo, &QUdpSocket::readyRead, &echo, [&] {
         while (echo.hasPendingDatagrams()) {
             char buffer[2048];
             QHostAddress from;

@@ -1,6 +1,7 @@
 // The grid control over one QTableWidget per sheet; sizes read back as set, colours as VB values.
 #include "platform/forms/Spread.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <fstream>
@@ -15,6 +16,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
+#include "platform/LogText.h"
 #include "platform/WinPath.h"
 #include "platform/xls/ImportReport.h"
 
@@ -333,7 +335,7 @@ void Spread::writeLog(const std::string& logFile, const std::string& line, bool 
     if (logFile.empty()) return;
     std::ofstream out(winpath::toHost(logFile),
                       std::ios::binary | (append ? std::ios::app : std::ios::trunc));
-    out << cp1252::fromUtf8(stamp() + " " + xls::oneLine(line)) << "\r\n";
+    out << cp1252::fromUtf8(stamp() + " " + logtext::visible(line)) << "\r\n";
 }
 
 bool Spread::ExportToExcel(const std::string& file, const std::string& sheetName, const std::string& logFile,
@@ -353,17 +355,17 @@ bool Spread::ExportToExcel(const std::string& file, const std::string& sheetName
             if (!cell.text.empty() || cell.foreColour || cell.backColour) sheet.cells[{r, c}] = cell;
         }
     }
-    const xls::Outcome o = xls::writeWorkbook(winpath::toHost(file), sheet);
+    const Status o = xls::writeWorkbook(winpath::toHost(file), sheet);
     writeLog(logFile, "Export " + file + ": " + (o.ok() ? std::string("done") : o.reason));
     return o.ok();
 }
 
 int16_t Spread::IsExcelFile(const std::string& file, const std::string& logFile) {
-    xls::Outcome o;
+    Status o;
     try {
         o = xls::probeWorkbookFile(winpath::toHost(file));
     } catch (const std::bad_alloc&) {
-        o = xls::Outcome::failure("not enough memory to read the workbook");
+        o = Status::failure(ENOMEM, "not enough memory to read the workbook");
     }
     excelRefusal_ = o.reason;
     if (!o.ok()) writeLog(logFile, "Import " + file + ": " + o.reason);
@@ -373,11 +375,11 @@ int16_t Spread::IsExcelFile(const std::string& file, const std::string& logFile)
 bool Spread::GetExcelSheetList(const std::string& file, std::vector<std::string>& list, int16_t& listCount,
                                const std::string& logFile, int16_t& handle, bool /*replace*/) {
     std::vector<xls::Sheet> sheets;
-    xls::Outcome o;
+    Status o;
     try {
         o = xls::readWorkbook(winpath::toHost(file), sheets);
     } catch (const std::bad_alloc&) {
-        o = xls::Outcome::failure("not enough memory to read the workbook");
+        o = Status::failure(ENOMEM, "not enough memory to read the workbook");
     }
     excelRefusal_ = o.reason;
     writeLog(logFile, "Import " + file + ": " + (o.ok() ? std::string("read") : o.reason));

@@ -39,7 +39,6 @@ public:
     // Back to one empty sheet with the defaults.
     void Reset();
     void SetReDraw(bool redraw);
-    bool ReDraw() const { return redraw_; }
 
     int SheetCount() const { return count(); }
     void SetSheetCount(int count);  // at least 1; new sheets are named "Sheet" and their number

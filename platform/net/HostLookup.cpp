@@ -12,12 +12,9 @@ namespace {
 
 class SystemNameServer : public NameServer {
 public:
-    // A lookup given up still holds one of Qt's workers until the resolver answers it: past
-    // this many, a new one is refused at once rather than queued behind them.
-    static constexpr int kMaxInFlight = 64;
-
     int start(const QString& name, LookupDone answer) override {
-        if (inFlight_ >= kMaxInFlight) {
+        // Past the bound a new one is refused at once rather than queued behind them.
+        if (inFlight_ >= HostLookup::kMaxSystemLookups) {
             QTimer::singleShot(0, &context_, [answer = std::move(answer)] { answer(wsaTryAgain, {}); });
             return 0;
         }

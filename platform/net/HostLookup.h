@@ -39,6 +39,8 @@ public:
     static constexpr std::chrono::milliseconds kFailureMemory{30000};
     static constexpr size_t kMaxWaiting = 256;
     static constexpr size_t kMaxRemembered = 1024;
+    // System lookups at once: one given up still holds a resolver worker until it answers.
+    static constexpr int kMaxSystemLookups = 64;
 
     static HostLookup& instance();
 

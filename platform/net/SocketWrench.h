@@ -34,7 +34,6 @@ public:
 
     // Read events are raised only in non-blocking mode; reads never wait.
     void setBlocking(bool blocking) { blocking_ = blocking; }
-    bool Blocking() const { return blocking_; }
     bool IsClosed() const { return !channel_.isOpen(); }
 
     int32_t LastError() const { return lastError_; }

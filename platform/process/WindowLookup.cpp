@@ -3,6 +3,8 @@
 #include "platform/process/WindowLookup.h"
 
 #include <atomic>
+#include <charconv>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -21,14 +23,12 @@ const QByteArray quitMessage = "quit\n";
 
 std::string prefixOf(const std::string& title) { return "w-" + nameDigest(title) + "-"; }
 
-// The owner's process id from "w-<digest>-<pid>-<n>".
+// The owner's process id from "w-<digest>-<pid>-<n>"; 0 for a name of another shape.
 Pid ownerOf(const std::string& fileName, const std::string& prefix) {
-    const std::string rest = fileName.substr(prefix.size());
-    try {
-        return Pid(std::stol(rest.substr(0, rest.find('-'))));
-    } catch (...) {
-        return 0;
-    }
+    const std::string_view rest = std::string_view(fileName).substr(prefix.size());
+    Pid pid = 0;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+    return error == std::errc() && end != rest.data() + rest.size() && *end == '-' ? pid : 0;
 }
 
 }  // namespace

@@ -32,12 +32,12 @@ class Records {
 public:
     Records(std::string_view stream, size_t at) : stream_(stream), at_(at) {}
     // False at the end of the stream; a record running past the end is an error.
-    bool next(RecordView& r, Outcome& error) {
+    bool next(RecordView& r, Status& error) {
         if (at_ + 4 > stream_.size()) return false;
         r.id = uint16_t(get16(stream_, at_));
         const size_t length = get16(stream_, at_ + 2);
         if (at_ + 4 + length > stream_.size()) {
-            error = Outcome::failure("record runs past the end of the workbook (truncated)");
+            error = refused("record runs past the end of the workbook (truncated)");
             return false;
         }
         r.body = stream_.substr(at_ + 4, length);
@@ -72,17 +72,17 @@ class ContinuedText {
 public:
     void add(std::string_view segment) { segments_.push_back(segment); }
 
-    Outcome readSharedStrings(std::vector<std::u16string>& out) {
+    Status readSharedStrings(std::vector<std::u16string>& out) {
         uint32_t unique = 0;
-        if (!skip(4) || !u32(unique)) return Outcome::failure("shared strings truncated");
+        if (!skip(4) || !u32(unique)) return refused("shared strings truncated");
         for (uint32_t n = 0; n < unique; ++n) {
             uint32_t length = 0, flags = 0, runs = 0, ext = 0;
-            if (!u16(length) || !u8(flags)) return Outcome::failure("shared strings truncated");
-            if ((flags & 0x08) && !u16(runs)) return Outcome::failure("shared strings truncated");
-            if ((flags & 0x04) && !u32(ext)) return Outcome::failure("shared strings truncated");
+            if (!u16(length) || !u8(flags)) return refused("shared strings truncated");
+            if ((flags & 0x08) && !u16(runs)) return refused("shared strings truncated");
+            if ((flags & 0x04) && !u32(ext)) return refused("shared strings truncated");
             std::u16string text;
             if (!chars(length, flags & 0x01, text) || !skip(size_t(runs) * 4) || !skip(ext))
-                return Outcome::failure("shared strings truncated");
+                return refused("shared strings truncated");
             out.push_back(std::move(text));
         }
         return {};
@@ -186,10 +186,10 @@ struct Globals {
     }
 };
 
-Outcome checkBof(const RecordView& r, uint16_t type) {
-    if (r.id != kBof || r.body.size() < 4) return Outcome::failure("not an Excel workbook (no BOF record)");
-    if (get16(r.body, 0) != kBiff8Version) return Outcome::failure("not an Excel 97-2003 (BIFF8) workbook");
-    if (get16(r.body, 2) != type) return Outcome::failure("unexpected substream type");
+Status checkBof(const RecordView& r, uint16_t type) {
+    if (r.id != kBof || r.body.size() < 4) return refused("not an Excel workbook (no BOF record)");
+    if (get16(r.body, 0) != kBiff8Version) return refused("not an Excel 97-2003 (BIFF8) workbook");
+    if (get16(r.body, 2) != type) return refused("unexpected substream type");
     return {};
 }
 
@@ -203,15 +203,15 @@ bool shortText(std::string_view body, size_t at, std::u16string& out) {
     return true;
 }
 
-Outcome readGlobals(std::string_view stream, Globals& g) {
+Status readGlobals(std::string_view stream, Globals& g) {
     Records records(stream, 0);
     RecordView r;
-    Outcome error;
-    if (!records.next(r, error)) return error.ok() ? Outcome::failure("empty workbook stream") : error;
-    if (Outcome o = checkBof(r, kGlobalsType); !o.ok()) return o;
+    Status error;
+    if (!records.next(r, error)) return error.ok() ? refused("empty workbook stream") : error;
+    if (Status o = checkBof(r, kGlobalsType); !o.ok()) return o;
     while (true) {
         if (!records.next(r, error))
-            return error.ok() ? Outcome::failure("workbook globals truncated (no EOF)") : error;
+            return error.ok() ? refused("workbook globals truncated (no EOF)") : error;
         switch (r.id) {
             case kEof:
                 g.end = records.position();
@@ -220,12 +220,12 @@ Outcome readGlobals(std::string_view stream, Globals& g) {
                 if (r.body.size() >= 2) g.language = celltexts::languageOfCountry(get16(r.body, 0));
                 break;
             case kFont:
-                if (r.body.size() < 14) return Outcome::failure("font record too short");
+                if (r.body.size() < 14) return refused("font record too short");
                 if (g.fontColours.size() == 4) g.fontColours.push_back(kAutomaticFontColour);
                 g.fontColours.push_back(uint16_t(get16(r.body, 4)));
                 break;
             case kXf: {
-                if (r.body.size() < 20) return Outcome::failure("format record too short");
+                if (r.body.size() < 20) return refused("format record too short");
                 Format f;
                 f.font = uint16_t(get16(r.body, 0));
                 f.filled = ((get32(r.body, 14) >> 26) & 0x3F) != 0;
@@ -234,18 +234,17 @@ Outcome readGlobals(std::string_view stream, Globals& g) {
                 break;
             }
             case kPalette: {
-                if (r.body.size() < 2) return Outcome::failure("palette record too short");
+                if (r.body.size() < 2) return refused("palette record too short");
                 const size_t count = get16(r.body, 0);
                 if (count > size_t(kCustomColours) || r.body.size() < 2 + 4 * count)
-                    return Outcome::failure("palette record damaged");
+                    return refused("palette record damaged");
                 for (size_t i = 0; i < count; ++i)
                     for (size_t k = 0; k < 3; ++k) g.palette[i][k] = uint8_t(get8(r.body, 2 + 4 * i + k));
                 break;
             }
             case kBoundSheet: {
                 std::u16string name;
-                if (r.body.size() < 8 || !shortText(r.body, 6, name))
-                    return Outcome::failure("sheet record damaged");
+                if (r.body.size() < 8 || !shortText(r.body, 6, name)) return refused("sheet record damaged");
                 if (get8(r.body, 5) == 0) g.sheets.push_back({get32(r.body, 0), utf8(name)});
                 break;
             }
@@ -256,7 +255,7 @@ Outcome readGlobals(std::string_view stream, Globals& g) {
                     if (!records.next(r, error)) return error;
                     sst.add(r.body);
                 }
-                if (Outcome o = sst.readSharedStrings(g.strings); !o.ok()) return o;
+                if (Status o = sst.readSharedStrings(g.strings); !o.ok()) return o;
                 break;
             }
             default:
@@ -286,23 +285,22 @@ double ieee(std::string_view b, size_t at) {
 }
 
 // The sheet's records from its BOF to its EOF; `end` receives where the next record begins.
-Outcome readSheet(std::string_view stream, const Globals& g, const SheetEntry& entry, Sheet& sheet,
-                  size_t& end) {
+Status readSheet(std::string_view stream, const Globals& g, const SheetEntry& entry, Sheet& sheet,
+                 size_t& end) {
     if (entry.offset >= stream.size())
-        return Outcome::failure("sheet " + entry.name + " lies outside the workbook (truncated)");
+        return refused("sheet " + entry.name + " lies outside the workbook (truncated)");
     sheet.name = entry.name;
     Records records(stream, entry.offset);
     RecordView r;
-    Outcome error;
-    if (!records.next(r, error)) return error.ok() ? Outcome::failure("sheet truncated") : error;
-    if (Outcome o = checkBof(r, kWorksheetType); !o.ok()) return o;
+    Status error;
+    if (!records.next(r, error)) return error.ok() ? refused("sheet truncated") : error;
+    if (Status o = checkBof(r, kWorksheetType); !o.ok()) return o;
 
     auto put = [&](uint32_t row, uint32_t column, uint32_t format, const std::u16string& text,
-                   Origin origin) -> Outcome {
-        if (column >= uint32_t(kMaxColumns)) return Outcome::failure("cell column out of range");
-        if (format >= g.formats.size()) return Outcome::failure("cell format out of range");
-        if (text.size() > size_t(kMaxTextLength))
-            return Outcome::failure("cell text longer than a cell holds");
+                   Origin origin) -> Status {
+        if (column >= uint32_t(kMaxColumns)) return refused("cell column out of range");
+        if (format >= g.formats.size()) return refused("cell format out of range");
+        if (text.size() > size_t(kMaxTextLength)) return refused("cell text longer than a cell holds");
         const Format& f = g.formats[format];
         Cell cell;
         cell.text = utf8(text);
@@ -323,54 +321,53 @@ Outcome readSheet(std::string_view stream, const Globals& g, const SheetEntry& e
     std::optional<std::array<uint32_t, 3>> textResultOf;
     while (true) {
         if (!records.next(r, error))
-            return error.ok() ? Outcome::failure("sheet " + entry.name + " truncated (no EOF)") : error;
+            return error.ok() ? refused("sheet " + entry.name + " truncated (no EOF)") : error;
         const std::string_view b = r.body;
-        Outcome o;
+        Status o;
         if (r.id != kString && !betweenFormulaAndText(r.id)) textResultOf.reset();
         switch (r.id) {
             case kEof:
                 end = records.position();
                 return {};
             case kLabelSst:
-                if (b.size() < 10) return Outcome::failure("text cell record too short");
-                if (get32(b, 6) >= g.strings.size())
-                    return Outcome::failure("shared string index out of range");
+                if (b.size() < 10) return refused("text cell record too short");
+                if (get32(b, 6) >= g.strings.size()) return refused("shared string index out of range");
                 o = put(get16(b, 0), get16(b, 2), get16(b, 4), g.strings[get32(b, 6)], Origin::Text);
                 break;
             case kLabel:
             case kRString: {
                 std::u16string text;
-                if (!inlineText(b, 6, text)) return Outcome::failure("text cell record damaged");
+                if (!inlineText(b, 6, text)) return refused("text cell record damaged");
                 o = put(get16(b, 0), get16(b, 2), get16(b, 4), text, Origin::Text);
                 break;
             }
             case kBlank:
-                if (b.size() < 6) return Outcome::failure("blank cell record too short");
+                if (b.size() < 6) return refused("blank cell record too short");
                 o = put(get16(b, 0), get16(b, 2), get16(b, 4), {}, Origin::Text);
                 break;
             case kMulBlank: {
-                if (b.size() < 6) return Outcome::failure("blank cells record too short");
+                if (b.size() < 6) return refused("blank cells record too short");
                 const uint32_t first = get16(b, 2), last = get16(b, b.size() - 2);
                 if (last < first || b.size() != 6 + 2 * size_t(last - first + 1))
-                    return Outcome::failure("blank cells record damaged");
+                    return refused("blank cells record damaged");
                 for (uint32_t c = first; c <= last && o.ok(); ++c)
                     o = put(get16(b, 0), c, get16(b, 4 + 2 * (c - first)), {}, Origin::Text);
                 break;
             }
             case kNumber:
-                if (b.size() < 14) return Outcome::failure("number cell record too short");
+                if (b.size() < 14) return refused("number cell record too short");
                 o = put(get16(b, 0), get16(b, 2), get16(b, 4), number(ieee(b, 6)), Origin::Number);
                 break;
             case kRk:
-                if (b.size() < 10) return Outcome::failure("number cell record too short");
+                if (b.size() < 10) return refused("number cell record too short");
                 o = put(get16(b, 0), get16(b, 2), get16(b, 4), number(celltexts::rkValue(get32(b, 6))),
                         Origin::Number);
                 break;
             case kMulRk: {
-                if (b.size() < 6) return Outcome::failure("number cells record too short");
+                if (b.size() < 6) return refused("number cells record too short");
                 const uint32_t first = get16(b, 2), last = get16(b, b.size() - 2);
                 if (last < first || b.size() != 6 + 6 * size_t(last - first + 1))
-                    return Outcome::failure("number cells record damaged");
+                    return refused("number cells record damaged");
                 for (uint32_t c = first; c <= last && o.ok(); ++c) {
                     const size_t at = 4 + 6 * size_t(c - first);
                     o = put(get16(b, 0), c, get16(b, at), number(celltexts::rkValue(get32(b, at + 2))),
@@ -379,7 +376,7 @@ Outcome readSheet(std::string_view stream, const Globals& g, const SheetEntry& e
                 break;
             }
             case kBoolErr: {
-                if (b.size() < 8) return Outcome::failure("boolean cell record too short");
+                if (b.size() < 8) return refused("boolean cell record too short");
                 const bool isError = get8(b, 7) != 0;
                 const std::string text = isError ? celltexts::error(get8(b, 6), g.language)
                                                  : celltexts::boolean(get8(b, 6) != 0, g.language);
@@ -389,7 +386,7 @@ Outcome readSheet(std::string_view stream, const Globals& g, const SheetEntry& e
             }
             case kFormula: {
                 // The cached result: a number, or a kind in the first byte when the last two are FFFF.
-                if (b.size() < 20) return Outcome::failure("formula cell record too short");
+                if (b.size() < 20) return refused("formula cell record too short");
                 const uint32_t row = get16(b, 0), column = get16(b, 2), format = get16(b, 4);
                 std::u16string text;
                 if (get16(b, 12) != 0xFFFF) {
@@ -420,7 +417,7 @@ Outcome readSheet(std::string_view stream, const Globals& g, const SheetEntry& e
                     result.add(r.body);
                 }
                 std::u16string text;
-                if (!result.readText(text)) return Outcome::failure("formula text result damaged");
+                if (!result.readText(text)) return refused("formula text result damaged");
                 if (textResultOf)
                     o = put((*textResultOf)[0], (*textResultOf)[1], (*textResultOf)[2], text,
                             Origin::Formula);
@@ -436,22 +433,22 @@ Outcome readSheet(std::string_view stream, const Globals& g, const SheetEntry& e
 
 }  // namespace
 
-Outcome probeWorkbook(std::string_view bytesIn) {
+Status probeWorkbook(std::string_view bytesIn) {
     std::string stream;
-    if (Outcome o = compound::unpack(bytesIn, "Workbook", stream); !o.ok()) return o;
+    if (Status o = compound::unpack(bytesIn, "Workbook", stream); !o.ok()) return o;
     Records records(stream, 0);
     RecordView r;
-    Outcome error;
-    if (!records.next(r, error)) return error.ok() ? Outcome::failure("empty workbook stream") : error;
+    Status error;
+    if (!records.next(r, error)) return error.ok() ? refused("empty workbook stream") : error;
     return checkBof(r, kGlobalsType);
 }
 
-Outcome decodeWorkbook(std::string_view bytesIn, std::vector<Sheet>& sheets) {
+Status decodeWorkbook(std::string_view bytesIn, std::vector<Sheet>& sheets) {
     std::string stream;
-    if (Outcome o = compound::unpack(bytesIn, "Workbook", stream); !o.ok()) return o;
+    if (Status o = compound::unpack(bytesIn, "Workbook", stream); !o.ok()) return o;
     Globals g;
-    if (Outcome o = readGlobals(stream, g); !o.ok()) return o;
-    if (g.sheets.empty()) return Outcome::failure("the workbook has no worksheet");
+    if (Status o = readGlobals(stream, g); !o.ok()) return o;
+    if (g.sheets.empty()) return refused("the workbook has no worksheet");
     // Each sheet's records follow the globals and end before the next sheet's begin, so that no
     // record is read twice however many sheet entries point into them.
     std::vector<size_t> order(g.sheets.size());
@@ -463,10 +460,10 @@ Outcome decodeWorkbook(std::string_view bytesIn, std::vector<Sheet>& sheets) {
     for (size_t i : order) {
         const SheetEntry& entry = g.sheets[i];
         if (entry.offset < free)
-            return Outcome::failure("sheet " + entry.name +
-                                    (entry.offset < g.end ? " lies inside the workbook globals"
-                                                          : " shares its records with another sheet"));
-        if (Outcome o = readSheet(stream, g, entry, read[i], free); !o.ok()) return o;
+            return refused("sheet " + entry.name +
+                           (entry.offset < g.end ? " lies inside the workbook globals"
+                                                 : " shares its records with another sheet"));
+        if (Status o = readSheet(stream, g, entry, read[i], free); !o.ok()) return o;
     }
     sheets = std::move(read);
     return {};

@@ -140,29 +140,28 @@ void sharedStrings(std::string& out, const std::vector<std::u16string>& strings,
     flush();
 }
 
-Outcome checkSheetName(const std::u16string& name) {
-    if (name.empty() || name.size() > 31) return Outcome::failure("sheet name must have 1 to 31 characters");
+Status checkSheetName(const std::u16string& name) {
+    if (name.empty() || name.size() > 31) return refused("sheet name must have 1 to 31 characters");
     if (name.find_first_of(u"[]:*?/\\") != std::u16string::npos)
-        return Outcome::failure("sheet name holds a character Excel refuses");
+        return refused("sheet name holds a character Excel refuses");
     return {};
 }
 
 }  // namespace
 
-Outcome encodeWorkbook(const Sheet& sheet, std::string& bytesOut) {
+Status encodeWorkbook(const Sheet& sheet, std::string& bytesOut) {
     const std::u16string sheetName = QString::fromStdString(sheet.name).toStdU16String();
-    if (Outcome o = checkSheetName(sheetName); !o.ok()) return o;
+    if (Status o = checkSheetName(sheetName); !o.ok()) return o;
 
     Palette palette;
     std::vector<int32_t> fontColours;
     for (const auto& [at, cell] : sheet.cells) {
         const auto [row, column] = at;
         if (row < 0 || row >= kMaxRows || column < 0 || column >= kMaxColumns)
-            return Outcome::failure("cell outside the sheet: row " + std::to_string(row) + ", column " +
-                                    std::to_string(column));
+            return refused("cell outside the sheet: row " + std::to_string(row) + ", column " +
+                           std::to_string(column));
         for (const auto& colour : {cell.foreColour, cell.backColour})
-            if (colour && !palette.add(*colour))
-                return Outcome::failure("more colours than a workbook palette holds");
+            if (colour && !palette.add(*colour)) return refused("more colours than a workbook palette holds");
         if (cell.foreColour &&
             std::find(fontColours.begin(), fontColours.end(), *cell.foreColour) == fontColours.end())
             fontColours.push_back(*cell.foreColour);
@@ -196,8 +195,8 @@ Outcome encodeWorkbook(const Sheet& sheet, std::string& bytesOut) {
         } else {
             const std::u16string text = QString::fromStdString(cell.text).toStdU16String();
             if (text.size() > size_t(kMaxTextLength))
-                return Outcome::failure("text longer than a cell holds at row " + std::to_string(row) +
-                                        ", column " + std::to_string(column));
+                return refused("text longer than a cell holds at row " + std::to_string(row) + ", column " +
+                               std::to_string(column));
             const auto [it, added] = stringIndex.try_emplace(text, uint32_t(strings.size()));
             if (added) strings.push_back(text);
             put32(b, it->second);

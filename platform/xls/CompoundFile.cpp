@@ -58,27 +58,27 @@ class Reader {
 public:
     explicit Reader(std::string_view file) : file_(file) {}
 
-    Outcome open() {
-        if (file_.empty()) return Outcome::failure("empty file");
-        if (file_.size() < 512) return Outcome::failure("file too short for a compound file header");
-        if (file_.substr(0, 8) != kSignature) return Outcome::failure("not a compound file (signature)");
-        if (get16(file_, 0x1C) != 0xFFFE) return Outcome::failure("compound file: bad byte order mark");
+    Status open() {
+        if (file_.empty()) return refused("empty file");
+        if (file_.size() < 512) return refused("file too short for a compound file header");
+        if (file_.substr(0, 8) != kSignature) return refused("not a compound file (signature)");
+        if (get16(file_, 0x1C) != 0xFFFE) return refused("compound file: bad byte order mark");
         const uint32_t shift = get16(file_, 0x1E);
-        if (shift != 9 && shift != 12) return Outcome::failure("compound file: bad sector size");
+        if (shift != 9 && shift != 12) return refused("compound file: bad sector size");
         sector_ = size_t(1) << shift;
-        if (get16(file_, 0x20) != 6) return Outcome::failure("compound file: bad mini sector size");
-        if (file_.size() < sector_) return Outcome::failure("compound file truncated in its header");
+        if (get16(file_, 0x20) != 6) return refused("compound file: bad mini sector size");
+        if (file_.size() < sector_) return refused("compound file truncated in its header");
         sectorCount_ = (file_.size() - sector_) / sector_;
         miniCutoff_ = get32(file_, 0x38);
 
-        if (Outcome o = readFat(); !o.ok()) return o;
-        if (Outcome o = chain(get32(file_, 0x30), fat_, directory_); !o.ok())
-            return Outcome::failure("directory: " + o.reason);
-        if (directory_.size() < kDirEntry) return Outcome::failure("compound file: empty directory");
+        if (Status o = readFat(); !o.ok()) return o;
+        if (Status o = chain(get32(file_, 0x30), fat_, directory_); !o.ok())
+            return refused("directory: " + o.reason);
+        if (directory_.size() < kDirEntry) return refused("compound file: empty directory");
         return {};
     }
 
-    Outcome stream(const std::string& wanted, std::string& out) {
+    Status stream(const std::string& wanted, std::string& out) {
         for (size_t at = 0; at + kDirEntry <= directory_.size(); at += kDirEntry) {
             const std::string_view e = std::string_view(directory_).substr(at, kDirEntry);
             if (get8(e, 0x42) != 2 || !nameIs(e, wanted)) continue;
@@ -87,14 +87,14 @@ public:
             std::string data;
             // Streams under the cut-off live in the mini stream (other spreadsheets write small
             // workbooks there; Excel and our writer pad theirs past it).
-            if (Outcome o = size < miniCutoff_ ? miniChain(start, data) : chain(start, fat_, data); !o.ok())
-                return Outcome::failure("stream " + wanted + ": " + o.reason);
-            if (data.size() < size) return Outcome::failure("stream " + wanted + " truncated");
+            if (Status o = size < miniCutoff_ ? miniChain(start, data) : chain(start, fat_, data); !o.ok())
+                return refused("stream " + wanted + ": " + o.reason);
+            if (data.size() < size) return refused("stream " + wanted + " truncated");
             data.resize(size);
             out = std::move(data);
             return {};
         }
-        return Outcome::failure("no " + wanted + " stream in the compound file");
+        return refused("no " + wanted + " stream in the compound file");
     }
 
 private:
@@ -115,33 +115,31 @@ private:
 
     // Every table is held to the file's own sectors, and the DIFAT chain is followed once per
     // sector: a damaged header must not make a small file take the memory of a large one.
-    Outcome readFat() {
+    Status readFat() {
         const uint32_t fatCount = get32(file_, 0x2C);
-        if (fatCount > sectorCount_)
-            return Outcome::failure("compound file: allocation table larger than the file");
+        if (fatCount > sectorCount_) return refused("compound file: allocation table larger than the file");
         std::vector<uint32_t> fatSectors;
         for (size_t i = 0; i < kHeaderFatSlots && fatSectors.size() < fatCount; ++i)
             fatSectors.push_back(get32(file_, 0x4C + 4 * i));
         std::vector<bool> seen(sectorCount_, false);
         uint32_t difat = get32(file_, 0x44);
         const uint32_t difatCount = get32(file_, 0x48);
-        if (difatCount > sectorCount_) return Outcome::failure("compound file: DIFAT larger than the file");
+        if (difatCount > sectorCount_) return refused("compound file: DIFAT larger than the file");
         for (uint32_t n = difatCount; n > 0 && fatSectors.size() < fatCount; --n) {
-            if (!sectorPresent(difat)) return Outcome::failure("compound file truncated (DIFAT)");
-            if (seen[difat]) return Outcome::failure("compound file: DIFAT chain loops");
+            if (!sectorPresent(difat)) return refused("compound file truncated (DIFAT)");
+            if (seen[difat]) return refused("compound file: DIFAT chain loops");
             seen[difat] = true;
             const std::string_view s = sectorBytes(difat);
             for (size_t i = 0; i + 4 < sector_ && fatSectors.size() < fatCount; i += 4)
                 fatSectors.push_back(get32(s, i));
             difat = get32(s, sector_ - 4);
         }
-        if (fatSectors.size() < fatCount)
-            return Outcome::failure("compound file: allocation table incomplete");
+        if (fatSectors.size() < fatCount) return refused("compound file: allocation table incomplete");
         std::fill(seen.begin(), seen.end(), false);
         fat_.reserve(size_t(fatCount) * (sector_ / 4));
         for (uint32_t s : fatSectors) {
-            if (!sectorPresent(s)) return Outcome::failure("compound file truncated (allocation table)");
-            if (seen[s]) return Outcome::failure("compound file: allocation table sector listed twice");
+            if (!sectorPresent(s)) return refused("compound file truncated (allocation table)");
+            if (seen[s]) return refused("compound file: allocation table sector listed twice");
             seen[s] = true;
             const std::string_view b = sectorBytes(s);
             for (size_t i = 0; i < sector_; i += 4) fat_.push_back(get32(b, i));
@@ -150,14 +148,14 @@ private:
     }
 
     // The sectors of a chain, each once, all inside the file.
-    Outcome chain(uint32_t start, const std::vector<uint32_t>& table, std::string& out) const {
+    Status chain(uint32_t start, const std::vector<uint32_t>& table, std::string& out) const {
         std::vector<bool> seen(sectorCount_, false);
         for (uint32_t s = start; s != kEndOfChain;) {
-            if (!sectorPresent(s)) return Outcome::failure("chain leaves the file (truncated)");
-            if (seen[s]) return Outcome::failure("chain loops");
+            if (!sectorPresent(s)) return refused("chain leaves the file (truncated)");
+            if (seen[s]) return refused("chain loops");
             seen[s] = true;
             out.append(sectorBytes(s));
-            if (s >= table.size()) return Outcome::failure("chain beyond the allocation table");
+            if (s >= table.size()) return refused("chain beyond the allocation table");
             s = table[s];
         }
         return {};
@@ -168,34 +166,34 @@ private:
     }
 
     // The mini stream (the root entry's chain) and its table, read at the first small stream.
-    Outcome readMiniStream() {
+    Status readMiniStream() {
         if (miniRead_) return {};
         const std::string_view root = std::string_view(directory_).substr(0, kDirEntry);
-        if (get8(root, 0x42) != 5) return Outcome::failure("compound file: no root entry");
+        if (get8(root, 0x42) != 5) return refused("compound file: no root entry");
         std::string table;
-        if (Outcome o = chain(get32(file_, 0x3C), fat_, table); !o.ok())
-            return Outcome::failure("mini allocation table: " + o.reason);
+        if (Status o = chain(get32(file_, 0x3C), fat_, table); !o.ok())
+            return refused("mini allocation table: " + o.reason);
         for (size_t i = 0; i + 4 <= table.size(); i += 4) miniFat_.push_back(get32(table, i));
-        if (Outcome o = chain(get32(root, 0x74), fat_, miniStream_); !o.ok())
-            return Outcome::failure("mini stream: " + o.reason);
+        if (Status o = chain(get32(root, 0x74), fat_, miniStream_); !o.ok())
+            return refused("mini stream: " + o.reason);
         const uint64_t size = entrySize(root);
-        if (miniStream_.size() < size) return Outcome::failure("mini stream truncated");
+        if (miniStream_.size() < size) return refused("mini stream truncated");
         miniStream_.resize(size);
         miniRead_ = true;
         return {};
     }
 
     // The 64-byte sectors of a chain in the mini stream, each once, all inside it.
-    Outcome miniChain(uint32_t start, std::string& out) {
-        if (Outcome o = readMiniStream(); !o.ok()) return o;
+    Status miniChain(uint32_t start, std::string& out) {
+        if (Status o = readMiniStream(); !o.ok()) return o;
         const size_t count = (miniStream_.size() + kMiniSector - 1) / kMiniSector;
         std::vector<bool> seen(count, false);
         for (uint32_t s = start; s != kEndOfChain;) {
-            if (s >= count) return Outcome::failure("chain leaves the mini stream (truncated)");
-            if (seen[s]) return Outcome::failure("chain loops");
+            if (s >= count) return refused("chain leaves the mini stream (truncated)");
+            if (seen[s]) return refused("chain loops");
             seen[s] = true;
             out.append(std::string_view(miniStream_).substr(size_t(s) * kMiniSector, kMiniSector));
-            if (s >= miniFat_.size()) return Outcome::failure("chain beyond the mini allocation table");
+            if (s >= miniFat_.size()) return refused("chain beyond the mini allocation table");
             s = miniFat_[s];
         }
         return {};
@@ -214,7 +212,7 @@ private:
 
 }  // namespace
 
-Outcome pack(const std::string& streamName, std::string_view stream, std::string& file) {
+Status pack(const std::string& streamName, std::string_view stream, std::string& file) {
     // Streams under the cut-off would go to the mini stream; a padded stream keeps one road.
     std::string data(stream);
     if (data.size() < kMiniStreamCutoff) data.resize(kMiniStreamCutoff, '\0');
@@ -225,7 +223,7 @@ Outcome pack(const std::string& streamName, std::string_view stream, std::string
     const size_t perFatSector = kSector / 4;
     size_t fatSectors = 1;
     while (fatSectors * perFatSector < streamSectors + fatSectors + 1) ++fatSectors;
-    if (fatSectors > kHeaderFatSlots) return Outcome::failure("workbook too large for this writer");
+    if (fatSectors > kHeaderFatSlots) return refused("workbook too large for this writer");
 
     const uint32_t firstFat = uint32_t(streamSectors);
     const uint32_t dirSector = uint32_t(streamSectors + fatSectors);
@@ -266,9 +264,9 @@ Outcome pack(const std::string& streamName, std::string_view stream, std::string
     return {};
 }
 
-Outcome unpack(std::string_view file, const std::string& streamName, std::string& stream) {
+Status unpack(std::string_view file, const std::string& streamName, std::string& stream) {
     Reader reader(file);
-    if (Outcome o = reader.open(); !o.ok()) return o;
+    if (Status o = reader.open(); !o.ok()) return o;
     return reader.stream(streamName, stream);
 }
 

@@ -9,8 +9,8 @@
 namespace platform::xls::compound {
 
 // A compound file of 512-byte sectors holding one stream of that name.
-Outcome pack(const std::string& streamName, std::string_view stream, std::string& file);
+Status pack(const std::string& streamName, std::string_view stream, std::string& file);
 // The named stream (name compared without regard to ASCII case).
-Outcome unpack(std::string_view file, const std::string& streamName, std::string& stream);
+Status unpack(std::string_view file, const std::string& streamName, std::string& stream);
 
 }  // namespace platform::xls::compound

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include "platform/LogText.h"
+
 namespace platform::xls {
 namespace {
 
@@ -20,8 +22,8 @@ std::string reference(int row, int column) {
 // A cell's text on one line, long texts cut.
 std::string shown(const std::string& text) {
     const QString whole = QString::fromStdString(text);
-    if (whole.size() <= kMaxShownCharacters) return oneLine(text);
-    return oneLine(whole.left(kMaxShownCharacters).toStdString()) + "...";
+    if (whole.size() <= kMaxShownCharacters) return logtext::visible(text);
+    return logtext::visible(whole.left(kMaxShownCharacters).toStdString()) + "...";
 }
 
 const char* asText(Origin origin) {
@@ -41,27 +43,6 @@ const char* asText(Origin origin) {
 }
 
 }  // namespace
-
-std::string oneLine(const std::string& text) {
-    const QString whole = QString::fromStdString(text);
-    QString out;
-    for (qsizetype i = 0; i < whole.size(); ++i) {
-        const QChar c = whole[i];
-        if (c == '\r' && i + 1 < whole.size() && whole[i + 1] == '\n') {
-            out += "<CRLF>";
-            ++i;
-        } else if (c == '\r') {
-            out += "<CR>";
-        } else if (c == '\n') {
-            out += "<LF>";
-        } else if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0)) {
-            out += QString("\\x%1").arg(c.unicode(), 2, 16, QChar('0'));
-        } else {
-            out += c;
-        }
-    }
-    return out.toStdString();
-}
 
 ImportReport reportImport(const std::vector<Sheet>& sheets, size_t imported, int columns, int rows) {
     ImportReport report;

@@ -1,33 +1,35 @@
 // Workbook files on disk: replaced whole on write, read whole and checked before use.
 #include "platform/xls/Workbook.h"
 
+#include <cerrno>
+
 #include "platform/AtomicFile.h"
 
 namespace platform::xls {
 
-Outcome writeWorkbook(const std::filesystem::path& file, const Sheet& sheet) {
+Status writeWorkbook(const std::filesystem::path& file, const Sheet& sheet) {
     std::string bytes;
-    if (Outcome o = encodeWorkbook(sheet, bytes); !o.ok()) return o;
+    if (Status o = encodeWorkbook(sheet, bytes); !o.ok()) return o;
     switch (atomicfile::replace(file, bytes, atomicfile::newFileMode())) {
         case atomicfile::Result::Written:
             return {};
         case atomicfile::Result::AccessDenied:
-            return Outcome::failure("access denied: " + file.string());
+            return Status::failure(EACCES, "access denied: " + file.string());
         case atomicfile::Result::IoError:
             break;
     }
-    return Outcome::failure("cannot write " + file.string());
+    return Status::failure(EIO, "cannot write " + file.string());
 }
 
-Outcome readWorkbook(const std::filesystem::path& file, std::vector<Sheet>& sheets) {
+Status readWorkbook(const std::filesystem::path& file, std::vector<Sheet>& sheets) {
     std::string bytes;
-    if (!atomicfile::readAll(file, bytes)) return Outcome::failure("cannot read " + file.string());
+    if (!atomicfile::readAll(file, bytes)) return Status::failure(EIO, "cannot read " + file.string());
     return decodeWorkbook(bytes, sheets);
 }
 
-Outcome probeWorkbookFile(const std::filesystem::path& file) {
+Status probeWorkbookFile(const std::filesystem::path& file) {
     std::string bytes;
-    if (!atomicfile::readAll(file, bytes)) return Outcome::failure("cannot read " + file.string());
+    if (!atomicfile::readAll(file, bytes)) return Status::failure(EIO, "cannot read " + file.string());
     return probeWorkbook(bytes);
 }
 

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Status.h"
+
 namespace platform::xls {
 
 // Excel's own limits for one sheet of a 97-2003 workbook.
@@ -35,23 +37,21 @@ struct Sheet {
     std::map<std::pair<int, int>, Cell> cells;  // (row, column), both from 0
 };
 
-// Success, or the reason a workbook could not be written or read.
-struct Outcome {
-    std::string reason;
-    bool ok() const { return reason.empty(); }
-    static Outcome failure(std::string why) { return {why.empty() ? "failed" : std::move(why)}; }
-};
+// Why a workbook could not be written or read: an errno where the file failed, kRefused where
+// the bytes or the sheet were refused.
+inline constexpr int32_t kRefused = -1;
+inline Status refused(std::string why) { return Status::failure(kRefused, std::move(why)); }
 
 // The compound file's bytes for one sheet.
-Outcome encodeWorkbook(const Sheet& sheet, std::string& bytes);
+Status encodeWorkbook(const Sheet& sheet, std::string& bytes);
 // Every worksheet of a compound file's workbook; damaged or foreign bytes are refused.
-Outcome decodeWorkbook(std::string_view bytes, std::vector<Sheet>& sheets);
+Status decodeWorkbook(std::string_view bytes, std::vector<Sheet>& sheets);
 // Whether the bytes are a compound file whose workbook stream opens as BIFF8 (the quick test).
-Outcome probeWorkbook(std::string_view bytes);
+Status probeWorkbook(std::string_view bytes);
 
 // Replaces the file as a whole, so a failed export never leaves half a workbook.
-Outcome writeWorkbook(const std::filesystem::path& file, const Sheet& sheet);
-Outcome readWorkbook(const std::filesystem::path& file, std::vector<Sheet>& sheets);
-Outcome probeWorkbookFile(const std::filesystem::path& file);
+Status writeWorkbook(const std::filesystem::path& file, const Sheet& sheet);
+Status readWorkbook(const std::filesystem::path& file, std::vector<Sheet>& sheets);
+Status probeWorkbookFile(const std::filesystem::path& file);
 
 }  // namespace platform::xls

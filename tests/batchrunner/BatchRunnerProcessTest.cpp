@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -10,6 +11,8 @@
 #include <QProcessEnvironment>
 
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/support/Programs.h"
@@ -53,6 +56,26 @@ bool catchesSignal(qint64 pid, int signal) {
             return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
     return false;
 }
+
+// While it lives, the orphans of this process's children become its own (a child subreaper).
+class OrphansComeHere {
+public:
+    OrphansComeHere() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    ~OrphansComeHere() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    OrphansComeHere(const OrphansComeHere&) = delete;
+    OrphansComeHere& operator=(const OrphansComeHere&) = delete;
+    // Until every child has ended and been collected (false when one still runs after the
+    // limit); meant for once the children the test started itself are collected.
+    bool waitForAll(std::chrono::milliseconds limit) const {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            const pid_t ended = ::waitpid(-1, nullptr, WNOHANG);
+            if (ended < 0) return errno == ECHILD;
+            if (ended == 0 && std::chrono::steady_clock::now() > deadline) return false;
+            if (ended == 0) std::this_thread::sleep_for(10ms);
+        }
+    }
+};
 
 }  // namespace
 
@@ -104,7 +127,8 @@ protected:
 };
 
 TEST_F(BatchRunner, StartsDroppedFilesAtEveryPollOnceTheFolderAppearsAndLeavesThemAlone) {
-    std::this_thread::sleep_for(1s);  // polling a folder that is not there yet
+    // Running, and polling a folder that is not there yet.
+    ASSERT_TRUE(eventually([&] { return catchesSignal(runner.processId(), SIGTERM); }, 20s)) << said;
     const fs::path folder = drive.root() / "Vantremo" / "Aerolune" / "RLT";
     const fs::path marker = drive.root() / "ran.txt", other = drive.root() / "other.txt";
     support::writeWindowsFile(folder / "AL3_Relaytone_Job.bat", "echo job >> '" + marker.string() + "'\n");
@@ -257,6 +281,8 @@ protected:
 };
 
 TEST_F(BatchRunnerOnScreen, AStopWhileTheBeforeBoxIsOpenStartsNoBatchFileAndExitsCleanly) {
+    // What the runner leaves running when it ends comes to this process, to be waited for.
+    const OrphansComeHere adopter;
     const fs::path folder = drive.root() / "Vantremo" / "Aerolune" / "RLT";
     const fs::path marker = drive.root() / "ran.txt";
     for (const char* name : {"AL3_Relaytone_A.bat", "AL3_Relaytone_B.bat"})
@@ -276,6 +302,6 @@ TEST_F(BatchRunnerOnScreen, AStopWhileTheBeforeBoxIsOpenStartsNoBatchFileAndExit
         std::string::npos)
         << said;
     EXPECT_EQ(said.find("Après"), std::string::npos) << said;
-    std::this_thread::sleep_for(500ms);  // a batch file started at the end would have run by now
+    EXPECT_TRUE(adopter.waitForAll(10s)) << "a batch file started at the end still runs";
     EXPECT_FALSE(fs::exists(marker)) << support::readBytes(marker);
 }

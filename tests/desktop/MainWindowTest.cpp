@@ -129,7 +129,7 @@ TEST_F(MainWindowOnDesktop, TheQuitQuestionShowsAboveTheStayOnTopMiscellaneousPa
     int ticks = 0;
     QTimer watcher;
     watcher.setInterval(100);
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
+    QObject::connect(&watcher, &QTimer::timeout, &watcher, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !onScreen(*box) || ++ticks < 4) return;
         watcher.stop();

@@ -32,7 +32,15 @@ protected:
     void showManaged(Form& form, Form* owner = nullptr) {
         form.Show(platform::forms::vbModeless, owner);
         ASSERT_TRUE(waitUntil([&] { return desktop.named(form.Caption()).has_value(); }));
-        waitUntil([] { return false; }, std::chrono::milliseconds(300));
+        ASSERT_TRUE(settled(form));
+    }
+    // Framed as Qt knows, and still across a round trip with the window manager.
+    bool settled(const QWidget& w) {
+        return waitUntil([&] {
+            if (w.windowHandle()->frameMargins().isNull()) return false;
+            const QRect before = desktop.frame(xid(w));
+            return desktop.managerCaughtUp() && desktop.frame(xid(w)) == before;
+        });
     }
     void hide(Form& form) {
         form.Hide();
@@ -61,7 +69,7 @@ TEST_F(Stacking, AnOwnedWindowStaysInFrontOfItsOwnerAndHasNoTaskbarEntryOfItsOwn
         // A click on the owner, well away from the owned window, brings the owner forward.
         support::click(display(), desktop.frame(xid(owner)).topLeft() + QPoint(800, 600));
         ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &owner; }));
-        waitUntil([] { return false; }, std::chrono::milliseconds(300));
+        ASSERT_TRUE(desktop.managerCaughtUp());  // a raise of the owner over it would be done
         EXPECT_TRUE(desktop.isAbove(*ownedId, xid(owner)));
         hide(owned);
     }
@@ -105,7 +113,8 @@ TEST_F(Stacking, TheProgramsQuestionsShowAboveItsStayOnTopPages) {
     for (const auto& q : questions) {
         SCOPED_TRACE(q.what);
         bool above = false, seen = false;
-        QTimer::singleShot(0, [&] {
+        const QObject context;
+        QTimer::singleShot(0, &context, [&] {
             waitUntil([&] {
                 return QApplication::activeModalWidget() &&
                        QApplication::activeModalWidget()->windowHandle() &&
@@ -113,13 +122,11 @@ TEST_F(Stacking, TheProgramsQuestionsShowAboveItsStayOnTopPages) {
             });
             QWidget* box = QApplication::activeModalWidget();
             if (!box) return;
-            waitUntil([] { return false; }, std::chrono::milliseconds(300));
-            seen = true;
-            above = desktop.isAbove(xid(*box), xid(page));
+            seen = settled(*box);
+            above = seen && desktop.isAbove(xid(*box), xid(page));
             // Still above once the operator clicks the main window, whose question it is.
             support::click(display(), desktop.frame(xid(main)).topLeft() + QPoint(20, 60));
-            waitUntil([] { return false; }, std::chrono::milliseconds(300));
-            above = above && desktop.isAbove(xid(*box), xid(page));
+            above = above && desktop.managerCaughtUp() && desktop.isAbove(xid(*box), xid(page));
             static_cast<QDialog*>(box)->reject();
         });
         q.ask();

@@ -1,7 +1,10 @@
 // The real program on a fixture site: start-up order, time replies, shut-down by signal.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -13,6 +16,32 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// The program listens on a local socket: its main window's title is published (another copy
+// finds it there), which it does just before it reads its command line.
+bool windowPublished(qint64 pid, std::chrono::milliseconds limit = 20s) {
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        std::set<std::string> sockets;
+        std::error_code ec;
+        for (const auto& fd :
+             std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+            const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+            if (target.starts_with("socket:[")) sockets.insert(target.substr(8, target.size() - 9));
+        }
+        // "Num RefCount Protocol Flags Type St Inode Path": flags 00010000 is a listening socket.
+        std::ifstream table("/proc/net/unix");
+        for (std::string line; std::getline(table, line);) {
+            std::istringstream fields(line);
+            std::string num, refs, protocol, flags, type, state, inode;
+            fields >> num >> refs >> protocol >> flags >> type >> state >> inode;
+            if (flags == "00010000" && sockets.count(inode)) return true;
+        }
+        QThread::msleep(10);
+    } while (clock.elapsed() < limit.count());
+    return false;
+}
 
 TEST(StartUp, LogsItsStepsInOrderAndAnswersTimeQueries) {
     e2e::E2eSite site;
@@ -144,8 +173,8 @@ TEST(StartUp, ATermSignalDuringStartUpShutsDownWithoutGoingOn) {
     options.arguments = {"/Wait=8000"};
     e2e::E2eProgram program(site, options);
     // Its lines wait in memory until the settings window loads, so the log cannot show the pause:
-    // the signal comes well inside it.
-    QThread::msleep(1500);
+    // the signal comes once the window that precedes it exists.
+    ASSERT_TRUE(windowPublished(program.pid()));
     QElapsedTimer clockSource;
     clockSource.start();
     EXPECT_EQ(program.terminate(), 0);

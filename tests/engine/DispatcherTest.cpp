@@ -113,7 +113,7 @@ TEST_F(EngineTest, AShutDownDuringATickStopsItAfterTheQueueItHadReached) {
         clearLog();
         // Runs whenever the tick lets events run, as a close request would.
         QTimer shutDown;
-        QObject::connect(&shutDown, &QTimer::timeout, [&] {
+        QObject::connect(&shutDown, &QTimer::timeout, &shutDown, [&] {
             if (logCount("TimerDataArrival_Timer: Chaine: ") >= stopAfter) Abandon = true;
         });
         shutDown.start(0);

@@ -273,7 +273,8 @@ TEST_F(EnvoiMail, WithoutAServerTheSendAfterTheFailedConnectOnlyLogsItsLine) {
 
 TEST_F(EnvoiMail, ACallDuringASendReturnsAtOnceAndTheNextCallGoesOut) {
     bool nestedReturned = false;
-    QTimer::singleShot(0, [&] {
+    const QObject context;
+    QTimer::singleShot(0, &context, [&] {
         engine().EnvoiMail(false, "nested@example.test", "Pendant l'envoi", "", false);
         nestedReturned = true;
     });

@@ -31,21 +31,28 @@ TEST_F(EngineTest, AMailSentFromInsideAReadHandlerLeavesEveryStationAnswered) {
         mailUnderWay = false;
     };
     LoopbackPeer automation, neighbour;
-    bool askedDuringMail = false, ownAnswered = false, otherAnswered = false;
-    QTimer::singleShot(300, [&] {
-        askedDuringMail = mailUnderWay;
-        automation.send(timeQuery(automation.port()), own);
-        neighbour.send(timeQuery(neighbour.port()), other);
+    bool asked = false, ownAnswered = false, otherAnswered = false;
+    // Once the mail is under way, both stations ask the time; their answers count only while
+    // it still is.
+    QTimer duringTheMail;
+    QObject::connect(&duringTheMail, &QTimer::timeout, &duringTheMail, [&] {
+        if (!mailUnderWay) return;
+        if (!asked) {
+            asked = true;
+            automation.send(timeQuery(automation.port()), own);
+            neighbour.send(timeQuery(neighbour.port()), other);
+            return;
+        }
+        const auto answered = [](LoopbackPeer& peer) {
+            return peer.receive(std::chrono::milliseconds{0}).starts_with("<Relaytone_Time:");
+        };
+        if (!ownAnswered) ownAnswered = answered(automation);
+        if (!otherAnswered) otherAnswered = answered(neighbour);
     });
-    QTimer::singleShot(800, [&] {
-        ownAnswered =
-            mailUnderWay && automation.receive(std::chrono::milliseconds{0}).starts_with("<Relaytone_Time:");
-        otherAnswered =
-            mailUnderWay && neighbour.receive(std::chrono::milliseconds{0}).starts_with("<Relaytone_Time:");
-    });
+    duringTheMail.start(10);
     automation.send("<NoStation:1>first", own);
     ASSERT_TRUE(nettest::waitUntil([&] { return mailed && !mailUnderWay; }, std::chrono::seconds{10}));
-    EXPECT_TRUE(askedDuringMail);
+    EXPECT_TRUE(asked);
     EXPECT_TRUE(ownAnswered) << "the station whose handler waits was kept waiting";
     EXPECT_TRUE(otherAnswered) << "another station was kept waiting";
     EXPECT_EQ(slow.received().size(), 1u);

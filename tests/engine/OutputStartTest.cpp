@@ -120,7 +120,8 @@ TEST_F(OutputStart, ABufferTextThatIsNoLengthKeepsTheControlsBuffer) {
 TEST_F(OutputStart, AFailedStartIsTriedAgainAfterSixSecondsOfLiveWaiting) {
     platform::clock::setManual(platform::LocalClockTime{}, 1'000'000);
     // The wait runs on the clock: move it on once the wait is under way.
-    QTimer::singleShot(50, [] { platform::clock::advance(std::chrono::milliseconds(6001)); });
+    const QObject context;
+    QTimer::singleShot(50, &context, [] { platform::clock::advance(std::chrono::milliseconds(6001)); });
     amp().failNext(Operation::InitDJSystem, -5);
     const size_t mark0 = mark();
     start();
@@ -138,7 +139,8 @@ TEST_F(OutputStart, AFailedStartIsTriedAgainAfterSixSecondsOfLiveWaiting) {
 
 TEST_F(OutputStart, TwoFailedStartsAreAnIncidentAndANoDriverDeviceIsNotTriedAgain) {
     platform::clock::setManual(platform::LocalClockTime{}, 1'000'000);
-    QTimer::singleShot(50, [] { platform::clock::advance(std::chrono::milliseconds(6001)); });
+    const QObject context;
+    QTimer::singleShot(50, &context, [] { platform::clock::advance(std::chrono::milliseconds(6001)); });
     amp().failNext(Operation::InitDJSystem, platform::audio::kNoValidDriver, 2);
     start();
 
@@ -311,7 +313,8 @@ TEST_F(OutputStart, ANatureChosenWhileTheOutputStartsIsIgnored) {
     son().ComboNatureTrancheOut[0]->SetListIndex(2);
     platform::clock::setManual(platform::LocalClockTime{}, 1'000'000);
     amp().failNext(Operation::InitDJSystem, -5);
-    QTimer::singleShot(20, [] {
+    const QObject context;
+    QTimer::singleShot(20, &context, [] {
         son().ComboNatureTrancheOut[0]->SetListIndex(0);
         platform::clock::advance(std::chrono::milliseconds(6001));
     });
@@ -337,7 +340,7 @@ TEST_F(OutputStart, AShutDownDuringTheRetryWaitEndsTheSettingsLoadThere) {
     bool wasWaiting = false;
     // Acts in the first event pass after the retry line, that is inside the retry wait.
     QTimer duringTheWait;
-    QObject::connect(&duringTheWait, &QTimer::timeout, [&] {
+    QObject::connect(&duringTheWait, &QTimer::timeout, &duringTheWait, [&] {
         if (!logged("Err: Init Sound Card |New try in few seconds")) return;
         duringTheWait.stop();
         wasWaiting = FrmSetupEnChargement;

@@ -172,7 +172,7 @@ TEST_F(TaskDialogTest, TheProgramEndingUnderAnOpenDialogClosesItThroughItsDefaul
         EXPECT_FALSE(dialog().IsOpen());
         Abandon = false;
         // The next case and the fixture need running event loops again.
-        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        later(0, [] { QCoreApplication::exit(0); });
         QCoreApplication::exec();
     }
 }

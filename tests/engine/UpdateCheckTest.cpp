@@ -277,7 +277,7 @@ TEST_F(UpdateCheckTest, TheProgramEndingDuringTheWaitEndsTheCheckWithoutABox) {
     EXPECT_FALSE(std::filesystem::exists(answerFile()));
     EXPECT_FALSE(engine().clHttp.Busy());
     // The fixture needs running event loops again.
-    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    later(0, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
 }
 

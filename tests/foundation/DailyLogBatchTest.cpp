@@ -55,7 +55,8 @@ TEST_F(DailyLogRun, AnEventPassInsideARunWritesWhatWaitedFirst) {
     {
         const dailylog::EventLines run;
         TraceLog(-1, -1, -1, "waiting");
-        QTimer::singleShot(0, [&] {
+        const QObject context;
+        QTimer::singleShot(0, &context, [&] {
             atPass = today();
             {
                 const dailylog::EventLines handler;

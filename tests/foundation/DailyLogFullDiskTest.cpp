@@ -1,6 +1,6 @@
 // The day's file on a small file system that fills up: lines wait, bounded, without a try for
 // each new line, and when room comes back the newest lines that fit go in with one line that
-// tells what was lost.
+// tells what was lost; a second full disk after that is reported again.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -100,4 +100,10 @@ TEST_F(DailyLogFullDisk, WhenRoomComesBackTheNewestLinesGoInAndOneLineTellsWhatW
     TraceLog(-1, -1, -1, "next");
     EXPECT_EQ(fileTexts("20240301").back(), "next");
     EXPECT_EQ(windows.engine.mails.size(), 1u);
+
+    // Full again the same day: the new fault is reported as the first one was.
+    fill();
+    for (int i = 0; windows.engine.mails.size() < 2 && i < 1000; ++i) TraceLog(-1, -1, -1, "filling again");
+    EXPECT_EQ(windows.engine.mails.size(), 2u);
+    EXPECT_EQ(countContaining(copyOf(logbuffers::fileBuffer()), "Err: 61 (Disk full"), 1u);
 }

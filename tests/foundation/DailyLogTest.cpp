@@ -34,6 +34,19 @@ using namespace std::chrono;
 using Lib_Public::TraceLog;
 using namespace dailylogtest;
 
+namespace {
+
+// Until the file written by a program the test started holds that many whole lines.
+bool waitForLines(const fs::path& file, size_t count) {
+    for (int i = 0; i < 250; ++i) {
+        if (linesOf(support::readBytes(file)).size() >= count) return true;
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    return false;
+}
+
+}  // namespace
+
 TEST_F(DailyLog, PrefixShowsStampColumnsAndTimeSinceTheLastFigure) {
     struct Step {
         int64_t advanceMs;
@@ -186,25 +199,41 @@ TEST_F(DailyLog, ThePurgeDeletesOnlyFilesWhoseNameBeginsWithAnOldDate) {
     for (const auto& file : files) EXPECT_EQ(fs::exists(logFolder() / file.name), !file.deleted) << file.name;
 }
 
-TEST_F(DailyLog, FailedWriteKeepsTheLinesReportsOnceAndWritesThemLater) {
+TEST_F(DailyLog, FailedWriteKeepsTheLinesReportsOncePerFaultAndWritesThemLater) {
     loadSettings();
-    fs::create_directories(logFolder() / "20240301.Log");  // the day's file cannot be opened
+    const fs::path file = logFolder() / "20240301.Log";
+    fs::create_directories(file);  // the day's file cannot be opened
     TraceLog(-1, -1, -1, "one");
     TraceLog(-1, -1, -1, "two");
     EXPECT_EQ(windows.main.exports.size(), 1u);
     EXPECT_EQ(windows.engine.mails.size(), 1u);
     EXPECT_GE(logbuffers::fileBuffer().size(), 2u);
 
-    fs::remove(logFolder() / "20240301.Log");
+    fs::remove(file);
     advance(1000);  // a file that refused a write is tried again a second later
     TraceLog(-1, -1, -1, "three");
-    const auto texts = fileTexts("20240301");
+    auto texts = fileTexts("20240301");
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.front(), "one");
     EXPECT_EQ(texts.back(), "three");
     EXPECT_EQ(countContaining(texts, "Err: 75 (Path/File access error"), 1u);
     EXPECT_EQ(countContaining(fileLines("20240301"), "App.Version: "), 1u);
     EXPECT_TRUE(logbuffers::fileBuffer().empty());
+
+    // The same fault again after the recovery, the same day: reported again.
+    fs::remove(file);
+    fs::create_directories(file);
+    advance(1000);  // the open file's name is checked again once a second
+    TraceLog(-1, -1, -1, "four");
+    EXPECT_EQ(windows.engine.mails.size(), 2u);
+    fs::remove(file);
+    advance(1000);
+    TraceLog(-1, -1, -1, "five");
+    texts = fileTexts("20240301");
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), "four");
+    EXPECT_EQ(texts.back(), "five");
+    EXPECT_EQ(countContaining(texts, "Err: 75 (Path/File access error"), 1u);
 }
 
 TEST_F(DailyLog, AFailureThrownDuringAWriteLeavesTheLogWorking) {
@@ -351,7 +380,7 @@ TEST_F(DailyLog, LogReaderOpensTheChosenFileAndACancelClosesQuietly) {
     const fs::path bin = drive.root() / "bin";
     const fs::path record = drive.root() / "opened";
     fs::create_directories(bin);
-    std::ofstream(bin / "xdg-open") << "#!/bin/sh\necho \"$@\" > '" << record.string() << "'\n";
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\necho \"$@\" >> '" << record.string() << "'\n";
     fs::permissions(bin / "xdg-open", fs::perms::owner_all);
     ::setenv("PATH", bin.c_str(), 1);
 
@@ -359,11 +388,10 @@ TEST_F(DailyLog, LogReaderOpensTheChosenFileAndACancelClosesQuietly) {
     platform::dialogs::queueAnswers({"cancel", kLogFolder + "20240301.Log"});
     Lib_Public::LectureLog(kLogFolder, "");
     EXPECT_EQ(fileTexts("20240301"), (std::vector<std::string>{"buffered"}));
-    std::this_thread::sleep_for(milliseconds(300));
-    EXPECT_FALSE(fs::exists(record));
 
+    // The opener the cancel would have started would have written before this one.
     Lib_Public::LectureLog(kLogFolder, "");
-    for (int i = 0; i < 100 && !fs::exists(record); ++i) std::this_thread::sleep_for(milliseconds(50));
+    ASSERT_TRUE(waitForLines(record, 1));
     EXPECT_EQ(linesOf(support::readBytes(record)),
               (std::vector<std::string>{(logFolder() / "20240301.Log").string()}));
     const auto asked = platform::dialogs::asked();
@@ -383,33 +411,32 @@ TEST_F(DailyLog, TheChosenLogOpensWithTheDesktopsOpenerElseAGraphicalEditorNever
         const char* opens;
     } cases[] = {
         {{"xdg-open", "gedit", "vi"}, "xdg-open"},
-        {{"mousepad", "vi"}, "mousepad"},
         {{"vi"}, nullptr},
+        {{"mousepad", "vi"}, "mousepad"},
     };
+    // Each program found appends to the record: a terminal editor started in the case without
+    // an opener would be there before the next case's line.
+    const std::string path = (logFolder() / "20240301.Log").string();
+    std::vector<std::string> opened;
     int caseNumber = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.programs.front());
-        fs::remove(record);
         const fs::path bin = drive.root() / ("bin" + std::to_string(++caseNumber));
         fs::create_directories(bin);
         for (const std::string& program : c.programs) {
             std::ofstream(bin / program)
-                << "#!/bin/sh\necho " << program << " \"$@\" > '" << record.string() << "'\n";
+                << "#!/bin/sh\necho " << program << " \"$@\" >> '" << record.string() << "'\n";
             fs::permissions(bin / program, fs::perms::owner_all);
         }
         ::setenv("PATH", bin.c_str(), 1);
         logbuffers::fileBuffer().clear();
         platform::dialogs::queueAnswers({kLogFolder + "20240301.Log"});
         Lib_Public::LectureLog(kLogFolder, "");
-        for (int i = 0; c.opens && i < 100 && !fs::exists(record); ++i)
-            std::this_thread::sleep_for(milliseconds(50));
         if (c.opens) {
-            EXPECT_EQ(linesOf(support::readBytes(record)),
-                      (std::vector<std::string>{std::string(c.opens) + " " +
-                                                (logFolder() / "20240301.Log").string()}));
+            opened.push_back(std::string(c.opens) + " " + path);
+            ASSERT_TRUE(waitForLines(record, opened.size()));
+            EXPECT_EQ(linesOf(support::readBytes(record)), opened);
         } else {
-            std::this_thread::sleep_for(milliseconds(300));
-            EXPECT_FALSE(fs::exists(record));
             EXPECT_EQ(countContaining(fileTexts("20240301"),
                                       "Err: 53 (File not found: xdg-open or a graphical text editor)"),
                       1u);

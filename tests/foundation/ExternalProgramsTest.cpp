@@ -154,8 +154,9 @@ TEST_F(ExternalPrograms, WaitWithoutLimitKeepsTheInterfaceAliveAndEndsWhenQuitti
         PbBQuitter = false;
         const proc::Pid pid = startStub({"--sleep-ms=10000"});
         bool timerRan = false;
-        QTimer::singleShot(50, [&] { timerRan = true; });
-        QTimer::singleShot(200, [] { PbBQuitter = true; });
+        const QObject context;
+        QTimer::singleShot(50, &context, [&] { timerRan = true; });
+        QTimer::singleShot(200, &context, [] { PbBQuitter = true; });
         int32_t timeout = mode;
         EXPECT_EQ(Lib_Systeme::AttenteFinProcessusExterne(pid, timeout), 259) << mode;
         EXPECT_TRUE(timerRan) << mode;

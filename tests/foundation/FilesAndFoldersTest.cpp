@@ -4,14 +4,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "foundation/FileVersions.h"
@@ -54,6 +57,36 @@ protected:
         for (const std::string& line : logbuffers::earlyBuffer()) texts.push_back(line.substr(25));
         return texts;
     }
+};
+
+// Keeps a folder read-only while it lives: a bind mount for root, whom permissions do not stop.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(fs::path folder) : folder_(std::move(folder)), mounted_(::geteuid() == 0) {
+        if (!mounted_) {
+            fs::permissions(folder_, fs::perms::owner_write, fs::perm_options::remove);
+            held_ = true;
+        } else if (::mount(folder_.c_str(), folder_.c_str(), nullptr, MS_BIND, nullptr) == 0) {
+            held_ =
+                ::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+            if (!held_) ::umount2(folder_.c_str(), MNT_DETACH);
+        }
+    }
+    ~ReadOnlyFolder() {
+        if (!held_) return;
+        if (mounted_)
+            ::umount2(folder_.c_str(), MNT_DETACH);
+        else
+            fs::permissions(folder_, fs::perms::owner_write, fs::perm_options::add);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+    bool held() const { return held_; }
+
+private:
+    fs::path folder_;
+    bool mounted_;
+    bool held_ = false;
 };
 
 }  // namespace
@@ -220,6 +253,32 @@ TEST_F(FilesAndFolders, DeleteTakesRegularFilesOnly) {
                                         "File_Delete: Warning: 2 |File not found: C:\\Data\\star\\*" + chain,
                                         "Warning: File_Delete: File name null" + chain}));
     EXPECT_EQ(windows.main.incidents[0].size(), 1u);
+}
+
+TEST_F(FilesAndFolders, LeftoversThatCannotBeRemovedAreSaidEvenWhenNoneWas) {
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    const std::string name = ".AL3_System.ini." + std::to_string(ended) + ".1.tmp";
+    for (const std::string folder : {"Config", "Settings"}) {
+        write("C:\\" + folder + "\\" + name, "half a file");
+        fs::last_write_time(host(folder + "/" + name), longAgo);
+    }
+    const fs::path locked = host("Config");
+    const ReadOnlyFolder keeps(locked);
+    if (!keeps.held()) GTEST_SKIP() << "cannot make the folder read-only: " << std::strerror(errno);
+
+    const std::string notRemoved = " |Not removed: 1 (C:\\Config\\" + name + ")";
+    RemoveLeftoverTemporaries({"C:\\Config\\"}, "Test:Start");
+    RemoveLeftoverTemporaries({"C:\\Config\\", "C:\\Settings\\"}, "Test:Start");
+    EXPECT_EQ(logged(), (std::vector<std::string>{
+                            "Warning: Temporary files of an interrupted run removed: 0" + notRemoved +
+                                " |Sub: Test:Start",
+                            "Warning: Temporary files of an interrupted run removed: 1 (C:\\Settings\\: 1)" +
+                                notRemoved + " |Sub: Test:Start"}));
+    EXPECT_TRUE(fs::exists(locked / name));
+    EXPECT_FALSE(fs::exists(host("Settings") / name));
 }
 
 // Out of memory during a copy or a delete asks the main window for a restart, after its line.

@@ -77,7 +77,7 @@ TEST(Timing, WaitReturnsAtOnceOnAbandonOrQuit) {
         bool watchdogFired = false;
         QTimer watchdog;
         watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        QObject::connect(&watchdog, &QTimer::timeout, &watchdog, [&] {
             watchdogFired = true;
             platform::clock::advance(milliseconds{120000});
         });
@@ -92,7 +92,8 @@ TEST(Timing, WaitReturnsAtOnceOnAbandonOrQuit) {
 
 TEST(Timing, WaitEndsWhenATimerSetsAbandon) {
     manualClockAt(1000);
-    QTimer::singleShot(30, [] { Abandon = true; });
+    const QObject context;
+    QTimer::singleShot(30, &context, [] { Abandon = true; });
     Lib_Systeme::WaitOnDuration(60000);
     EXPECT_TRUE(Abandon);
 }
@@ -100,7 +101,7 @@ TEST(Timing, WaitEndsWhenATimerSetsAbandon) {
 TEST(Timing, WaitLetsTimersFireWithoutSpinning) {
     int fired = 0;
     QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++fired; });
+    QObject::connect(&timer, &QTimer::timeout, &timer, [&] { ++fired; });
     timer.start(20);
     const auto wallStart = steady_clock::now();
     const double cpuStart = cpuSeconds();
@@ -114,7 +115,7 @@ TEST(Timing, WaitLetsTimersFireWithoutSpinning) {
 TEST(Timing, WaitOnManualClockEndsWhenTheClockMovesPastTheDuration) {
     manualClockAt(1000);
     QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [] { platform::clock::advance(milliseconds{100}); });
+    QObject::connect(&timer, &QTimer::timeout, &timer, [] { platform::clock::advance(milliseconds{100}); });
     timer.start(1);
     Lib_Systeme::WaitOnDuration(250);
     EXPECT_GE(platform::clock::tick64(), 1300u);  // the first reading more than 250 ms on

@@ -59,7 +59,8 @@ protected:
     // The shut-down ends the application's event loop; with none running, that request would
     // end every later wait of the process at once. A turn of the application's loop takes it.
     static void leaveTheQuitRequestBehind() {
-        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        const QObject context;
+        QTimer::singleShot(0, &context, [] { QCoreApplication::exit(0); });
         QCoreApplication::exec();
     }
     int lineList(const std::string& textValue) const {

@@ -100,7 +100,7 @@ TEST_F(NightlyRelaunch, AQuitAnsweredYesUnloadsTheWindowsAndEndsTheProcess) {
     setClock("2026-03-10 04:02:01");
     // The unload waits half a second on the tick, which a manual clock only moves when told.
     QTimer clockSource;
-    QObject::connect(&clockSource, &QTimer::timeout, [] { platform::clock::advance(50ms); });
+    QObject::connect(&clockSource, &QTimer::timeout, &clockSource, [] { platform::clock::advance(50ms); });
     clockSource.start(5);
     platform::dialogs::queueAnswers({"yes"});
     engine().Timer60s_Timer();

@@ -38,7 +38,7 @@ DesktopWindows::DesktopWindows(const std::string& display)
         root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
 }
 
-DesktopWindows::~DesktopWindows() { xcb_disconnect(connection_); }
+DesktopWindows::~DesktopWindows() { xcb_disconnect(connection_); }  // takes the probe with it
 
 uint32_t DesktopWindows::atom(const char* name) {
     const auto reply = own(xcb_intern_atom_reply(
@@ -133,6 +133,27 @@ QRect DesktopWindows::workArea() {
     auto area = cardinals(root_, "_NET_WORKAREA");
     if (area.size() < 4) return {};
     return QRect(int(area[0]), int(area[1]), int(area[2]), int(area[3]));
+}
+
+bool DesktopWindows::managerCaughtUp(std::chrono::milliseconds timeout) {
+    if (root_ == 0) return false;
+    if (probe_ == 0) {
+        probe_ = xcb_generate_id(connection_);
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, probe_, root_, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    }
+    const uint32_t extents = atom("_NET_FRAME_EXTENTS");
+    xcb_delete_property(connection_, probe_, extents);
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = probe_;
+    request.type = atom("_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(connection_, 0, root_,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(connection_);
+    return waitUntil([&] { return !cardinals(probe_, "_NET_FRAME_EXTENTS").empty(); }, timeout);
 }
 
 void click(const std::string& display, QPoint at) {

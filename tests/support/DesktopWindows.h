@@ -43,6 +43,9 @@ public:
     bool isAbove(XWindow upper, XWindow lower);
     // The screen less the taskbar.
     QRect workArea();
+    // Returns once the window manager has handled every event that reached it before this call
+    // (a click, a map, a raise): it answers a frame-extents request of ours behind them.
+    bool managerCaughtUp(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 private:
     std::vector<uint32_t> cardinals(XWindow window, const char* property);
@@ -51,6 +54,7 @@ private:
 
     xcb_connection_t* connection_;
     XWindow root_ = 0;
+    XWindow probe_ = 0;  // unmapped, only asked about
 };
 
 // A person's hands: the mouse moved and clicked, a title bar dragged, keys pressed on a window.

@@ -84,7 +84,7 @@ TEST_F(SelectBase, WaysOut) {
 
 TEST_F(SelectBase, ModalShowDrivenByTheOperator) {
     window.ComboBase->SetListIndex(0);
-    QTimer::singleShot(0, [this] {
+    QTimer::singleShot(0, &window, [this] {
         ASSERT_TRUE(window.ShownModal());
         window.ComboBase->SetListIndex(1);
         window.ComboStation->SetListIndex(1);
@@ -96,7 +96,7 @@ TEST_F(SelectBase, ModalShowDrivenByTheOperator) {
 
     // The system's close command cancels.
     window.ComboBase->SetListIndex(0);
-    QTimer::singleShot(0, [this] { window.close(); });
+    QTimer::singleShot(0, &window, [this] { window.close(); });
     window.Show(platform::forms::vbModal);
     EXPECT_EQ(PbINoBaseSelectionnee, -1);
     EXPECT_FALSE(window.Visible());

@@ -417,7 +417,8 @@ TEST_F(DataTest, TheSameAnswerOverAndOverGivesUpTheSearchAndTheStartUpGoesOn) {
 
 TEST_F(DataTest, ACloseDuringTheQuestionStopsTheStartUpWhereItIs) {
     // The close is handled among the events the question lets run after its first answer.
-    QTimer::singleShot(0, [] { Abandon = true; });
+    const QObject context;
+    QTimer::singleShot(0, &context, [] { Abandon = true; });
     dlg::queueAnswers({});
     Lib_Site::InitGeneralSite(-1);
     Abandon = false;

@@ -98,7 +98,7 @@ TEST(FormLife, ModalShowReturnsOnceHiddenOrUnloaded) {
     owner.Show();
     Probe dialog;
     bool wasModal = false;
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, &dialog, [&] {
         wasModal = dialog.ShownModal() && dialog.isModal();
         dialog.Hide();
     });
@@ -107,7 +107,7 @@ TEST(FormLife, ModalShowReturnsOnceHiddenOrUnloaded) {
     EXPECT_FALSE(dialog.Visible());
     EXPECT_TRUE(dialog.Loaded());
 
-    QTimer::singleShot(0, [&] { dialog.close(); });
+    QTimer::singleShot(0, &dialog, [&] { dialog.close(); });
     dialog.Show(vbModal, &owner);
     EXPECT_FALSE(dialog.Loaded());
     EXPECT_FALSE(dialog.ShownModal());

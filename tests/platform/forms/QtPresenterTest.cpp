@@ -69,7 +69,8 @@ class QtPresenterSeam : public support::SiteTest {};
 
 TEST_F(QtPresenterSeam, UnscriptedBoxIsShownAndAnswered) {
     QtPresenter presenter;
-    QTimer::singleShot(0, [] {
+    const QObject context;  // the test's timers go with it
+    QTimer::singleShot(0, &context, [] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->text(), "Voulez-vous quitter le programme ?");
@@ -121,9 +122,10 @@ TEST_F(QtPresenterSeam, TheLogDialogListsTheDaysLogsWhateverTheirCaseAndProposes
     for (const char* name : {"20260109.Log", "20260110.Log", "20260108.LOG", "notes.txt"})
         std::ofstream(folder / name) << "line\n";
     QtPresenter presenter;
+    const QObject context;  // the test's timers go with it
     QStringList listed;
     QString filter, proposed;
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, &context, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         filter = dialog->selectedNameFilter();
@@ -151,8 +153,9 @@ TEST_F(QtPresenterSeam, TheLogDialogListsTheDaysLogsWhateverTheirCaseAndProposes
 TEST_F(QtPresenterSeam, FolderPickerSeesTheHostFolderAndAnswersAWindowsPath) {
     std::filesystem::create_directories(drive.host("C:\\") / "AL_Data" / "Base2");
     QtPresenter presenter;
+    const QObject context;  // the test's timers go with it
     std::string shownFolder;
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, &context, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         shownFolder = dialog->directory().absolutePath().toStdString();
@@ -163,7 +166,7 @@ TEST_F(QtPresenterSeam, FolderPickerSeesTheHostFolderAndAnswersAWindowsPath) {
     EXPECT_EQ(shownFolder, (drive.host("C:\\") / "AL_Data").string());
     EXPECT_EQ(picked, std::optional<std::string>("C:\\AL_Data\\Base2"));
 
-    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    QTimer::singleShot(0, &context, [] { QApplication::activeModalWidget()->close(); });
     EXPECT_FALSE(presenter.pickFolder("", "C:\\AL_Data").has_value());
 }
 
@@ -171,10 +174,11 @@ TEST_F(QtPresenterSeam, FolderPickerSeesTheHostFolderAndAnswersAWindowsPath) {
 // the escape button a plain close would press.
 TEST_F(QtPresenterSeam, ClosingTheOpenBoxesGivesEachItsDefaultAnswer) {
     QtPresenter presenter;
+    const QObject context;  // the test's timers go with it
     std::optional<std::string> inner = "not returned";
     QString innerTitle;
-    QTimer::singleShot(0, [&] {
-        QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, &context, [&] {
+        QTimer::singleShot(0, &context, [&] {
             innerTitle = QApplication::activeModalWidget()->windowTitle();
             presenter.closeOpenBoxes();
         });
@@ -187,7 +191,7 @@ TEST_F(QtPresenterSeam, ClosingTheOpenBoxesGivesEachItsDefaultAnswer) {
 
     // Those boxes are gone from its list: a later box waits for its own answer.
     presenter.closeOpenBoxes();
-    QTimer::singleShot(0, [] {
+    QTimer::singleShot(0, &context, [] {
         qobject_cast<QMessageBox*>(QApplication::activeModalWidget())->button(QMessageBox::Cancel)->click();
     });
     EXPECT_EQ(presenter.messageBox("Encore ?", dlg::vbYesNoCancel, "T"), dlg::vbCancel);

@@ -7,7 +7,7 @@ namespace webtest {
 
 LoopbackHttpServer::LoopbackHttpServer() {
     server_.listen(QHostAddress::LocalHost, 0);
-    QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+    QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
         while (QTcpSocket* socket = server_.nextPendingConnection()) serve(socket);
     });
     answer("HTTP/1.1 200 OK", "");

@@ -47,7 +47,7 @@ protected:
 
         Outcome o;
         QTimer ticker;
-        QObject::connect(&ticker, &QTimer::timeout, [&o] { ++o.ticks; });
+        QObject::connect(&ticker, &QTimer::timeout, &ticker, [&o] { ++o.ticks; });
         ticker.start(20);
         QElapsedTimer clock;
         clock.start();

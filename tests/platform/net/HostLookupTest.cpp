@@ -94,6 +94,20 @@ TEST(HostLookup, TheSystemsResolverAnswersLaterNeverInsideTheCall) {
     }
 }
 
+TEST(HostLookup, TheSystemsResolverKeepsAnsweringPastItsBoundOnLookupsAtOnce) {
+    // One after the other, each answered before the next: the bound counts only those under
+    // way, so a long run never ends up refused.
+    HostLookup::instance().reset();
+    QObject context;
+    for (int k = 0; k < 2 * HostLookup::kMaxSystemLookups; ++k) {
+        std::optional<Answer> answer;
+        ask("localhost", &context, answer);
+        ASSERT_TRUE(waitUntil([&] { return answer.has_value(); })) << k;
+        ASSERT_EQ(answer->error, 0) << "lookup " << k;
+        EXPECT_EQ(answer->address, "127.0.0.1");
+    }
+}
+
 TEST(HostLookup, ANameServerThatDoesNotAnswerIsGivenUpAndItsNameRemembered) {
     HeldNameServer server(std::chrono::milliseconds{100});
     QObject context;

@@ -44,8 +44,10 @@ TEST(SocketWrench, RaisesOneReadPerDatagramAndCutsLongOnes) {
     EXPECT_EQ(seen, (std::vector<std::string>{"5:first", "1024:xxxxxxxx", "4:caf\xc3\xa9"}));
     EXPECT_EQ(r.socket.RemoteAddress(), "127.0.0.1");
     EXPECT_EQ(r.socket.RemotePort(), peer.port());
-    nettest::settle();
-    EXPECT_EQ(seen.size(), 3u);
+    // A raise with no datagram behind it would be seen before the next datagram's.
+    peer.send("last", r.port());
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 4; }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"5:first", "1024:xxxxxxxx", "4:caf\xc3\xa9", "4:last"}));
 }
 
 TEST(SocketWrench, NeverEntersAHandlerThatLetsNoEventsRunTwice) {
@@ -99,19 +101,23 @@ TEST(SocketWrench, HandlersThatEachWaitAreNestedOnlyDownToTheBound) {
     BoundReceiver r;
     LoopbackPeer peer;
     int depth = 0, deepest = 0, reads = 0;
+    std::string lastRead;
     r.socket.OnRead = [&] {
         ++depth;
         deepest = std::max(deepest, depth);
         std::string data;
         r.socket.Read(data, 1024);
+        lastRead = data;
         if (++reads < 12) peer.send("next", r.port());
-        nettest::settle(std::chrono::milliseconds{40});
+        nettest::settle(std::chrono::milliseconds{40});  // the handler's own wait
         --depth;
     };
     peer.send("first", r.port());
-    ASSERT_TRUE(waitUntil([&] { return reads == 12; }));
-    nettest::settle();
-    EXPECT_EQ(reads, 12);
+    ASSERT_TRUE(waitUntil([&] { return reads == 12 && depth == 0; }));
+    // A raise with no datagram behind it would be seen before the next datagram's.
+    peer.send("last", r.port());
+    ASSERT_TRUE(waitUntil([&] { return lastRead == "last"; }));
+    EXPECT_EQ(reads, 13);
     EXPECT_EQ(deepest, platform::net::kMaxNestedReads);
 }
 
@@ -299,16 +305,20 @@ TEST(SocketWrench, ASenderMovedToAnotherPeerForgetsWhatTheOldOneSentOrRefused) {
     gone.close();
     LoopbackPeer talker, next;
     SocketWrench out;
+    out.setBlocking(false);
+    int refusals = 0, arrivals = 0;
+    out.OnError = [&](int32_t, const std::string&) { ++refusals; };
+    out.OnRead = [&] { ++arrivals; };
     for (int round = 0; round < 3; ++round) {
         // A peer that refuses (its port unreachable comes back to this socket)...
         ASSERT_EQ(out.Connect("127.0.0.1", closedPort, kUdp), 0);
         out.Write("What time is it ?", 17);
-        nettest::settle(std::chrono::milliseconds{30});
+        ASSERT_TRUE(waitUntil([&] { return refusals == round + 1; })) << round;
         ASSERT_EQ(out.Disconnect(), 0);
         // ...then one that talks back and is left unread...
         ASSERT_EQ(out.Connect("127.0.0.1", talker.port(), kUdp), 0);
         talker.send("stale", quint16(out.LocalPort()));
-        nettest::settle(std::chrono::milliseconds{30});
+        ASSERT_TRUE(waitUntil([&] { return arrivals == round + 1; })) << round;
         ASSERT_EQ(out.Disconnect(), 0);
         // ...and the next peer gets its datagram, and nothing of theirs is read as its own.
         ASSERT_EQ(out.Connect("127.0.0.1", next.port(), kUdp), 0) << round;

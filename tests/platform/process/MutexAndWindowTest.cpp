@@ -110,6 +110,21 @@ TEST_F(MutexAndWindow, FindsAnotherCopysWindowNeverItsOwnAndAsksItToQuit) {
     EXPECT_EQ(elsewhere.process().state(), QProcess::Running);
 }
 
+TEST_F(MutexAndWindow, OnlyANameThatNamesAProcessIsAWindow) {
+    const std::string title = "Aerolune: Relaytone - Radio";
+    const std::string prefix = "w-" + proc::nameDigest(title) + "-";
+    const std::string strays[] = {"x-1", "-1", "12", "+12-1", " 12-1", "99999999999999999999-1", "-5-1"};
+    for (const std::string& stray : strays) std::ofstream(proc::runtimeFolder() / (prefix + stray));
+    EXPECT_FALSE(proc::findWindow(title));
+    Holder older("--title=" + title, drive.root());
+    ASSERT_EQ(older.firstLine(), "listening");
+    const auto found = proc::findWindow(title);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->pid, older.pid());
+    for (const std::string& stray : strays)
+        EXPECT_TRUE(fs::exists(proc::runtimeFolder() / (prefix + stray))) << stray;
+}
+
 TEST_F(MutexAndWindow, AWindowLeftByAKilledProcessIsNotFound) {
     const std::string title = "Relaytone Launcher";
     Holder killed("--title=" + title, drive.root());

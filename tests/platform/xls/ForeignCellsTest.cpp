@@ -288,7 +288,8 @@ TEST(ForeignCells, TheImportListNamesEachCellOnALineOfItsOwn) {
     first.cells[{0, 0}] = Cell{"held as it came", 0xFF, std::nullopt};
     first.cells[{0, 1}] = Cell{"42", std::nullopt, std::nullopt, Origin::Number};
     first.cells[{49, 5}] = Cell{"", std::nullopt, std::nullopt, Origin::Formula};
-    first.cells[{0, 6}] = Cell{"line one\r\nline two\x07", std::nullopt, std::nullopt};
+    // A "<CR>" typed in a cell must not read as a carriage return in the log.
+    first.cells[{0, 6}] = Cell{"line one\r\nline two\x1b <CR>", std::nullopt, std::nullopt};
     first.cells[{0, 26}] = Cell{std::string(100, 'y'), std::nullopt, std::nullopt};
     first.cells[{50, 0}] = Cell{"", std::nullopt, 0xFF};  // only a colour: nothing lost
     first.cells[{65535, 255}] = Cell{"FAUX", std::nullopt, std::nullopt, Origin::Boolean};
@@ -300,7 +301,7 @@ TEST(ForeignCells, TheImportListNamesEachCellOnALineOfItsOwn) {
     const std::vector<std::string> expected = {
         "Sheet 3 \"Notes<LF>bis\" not imported: 1 cells",
         "B1 number, imported as its text: 42",
-        "G1 outside the grid (6 columns, 50 rows), not imported: line one<CRLF>line two\\x07",
+        "G1 outside the grid (6 columns, 50 rows), not imported: line one<CRLF>line two\\x1B \\x3CCR>",
         "AA1 outside the grid (6 columns, 50 rows), not imported: " + std::string(80, 'y') + "...",
         "F50 formula, imported as its result: ",
         "IV65536 outside the grid (6 columns, 50 rows), not imported: FAUX",

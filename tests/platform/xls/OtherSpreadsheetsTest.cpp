@@ -82,7 +82,7 @@ TEST_F(OtherSpreadsheets, WorkbooksFromLibreOfficeXlwtAndOursReadAndImportWithTe
             const std::filesystem::path path = file(writer + c.name + ".xls");
             SCOPED_TRACE(path.filename().string());
             std::vector<Sheet> read;
-            const platform::xls::Outcome o = platform::xls::readWorkbook(path, read);
+            const platform::Status o = platform::xls::readWorkbook(path, read);
             ASSERT_TRUE(o.ok()) << o.reason;
             ASSERT_EQ(read.size(), 1u);
             EXPECT_EQ(read[0].name, "SheetName");

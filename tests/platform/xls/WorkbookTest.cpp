@@ -84,7 +84,7 @@ TEST_F(WorkbookTest, ARefusedExportKeepsTheWorkbookOnDisk) {
     Sheet longText{"SheetName", {{{0, 0}, Cell{std::string(32768, 'y'), std::nullopt, std::nullopt}}}};
     for (const Case& c : {Case{"colours", tooManyColours}, Case{"name", badName}, Case{"column", outside},
                           Case{"text", longText}}) {
-        const platform::xls::Outcome o = platform::xls::writeWorkbook(file(), c.sheet);
+        const platform::Status o = platform::xls::writeWorkbook(file(), c.sheet);
         EXPECT_FALSE(o.ok()) << c.what;
         EXPECT_FALSE(o.reason.empty()) << c.what;
     }

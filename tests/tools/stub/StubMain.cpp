@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
             platform::process::TitledWindow window(title, [] { QCoreApplication::exit(0); });
             std::printf("%s\n", window.isListening() ? "listening" : "not listening");
             std::fflush(stdout);
-            QTimer::singleShot(std::chrono::seconds(90), [] { QCoreApplication::exit(3); });
+            QTimer::singleShot(std::chrono::seconds(90), &app, [] { QCoreApplication::exit(3); });
             return app.exec();
         }
         if (const std::string name = valueOf(arg, "--mutex="); !name.empty()) {

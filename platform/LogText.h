@@ -1,10 +1,11 @@
-// Outside text (datagrams, record texts, answers of servers) made safe for one log line.
+// Outside text (datagrams, record texts, workbook cells, answers of servers) made safe for one
+// log line.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-namespace logtext {
+namespace platform::logtext {
 
 // The text with its control characters shown: CR LF as "<CRLF>", a lone CR as "<CR>", a lone
 // LF as "<LF>", any other (C0, DEL, C1) as "\xNN"; so a text from outside never starts a line
@@ -13,4 +14,4 @@ namespace logtext {
 // form read back means one text only; any other backslash stays as it is (Windows paths).
 std::string visible(std::string_view text);
 
-}  // namespace logtext
+}  // namespace platform::logtext

@@ -3,7 +3,7 @@
 
 #include <random>
 
-#include "foundation/LogText.h"
+#include "platform/LogText.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ TEST(LogText, ControlCharactersBecomeVisibleAndEverythingElseStays) {
         {"<CRX> <CR", "<CRX> <CR"},
     };
     for (const auto& c : cases) {
-        const std::string shown = logtext::visible(c.text);
+        const std::string shown = platform::logtext::visible(c.text);
         EXPECT_EQ(shown, c.shown) << c.text;
         EXPECT_EQ(shown.find_first_of("\r\n"), std::string::npos);
         EXPECT_EQ(readBack(shown), c.text) << shown;
@@ -76,7 +76,7 @@ TEST(LogText, EveryShownTextReadsBackAsTheTextSent) {
     for (int round = 0; round < 20000; ++round) {
         std::string text;
         for (size_t n = length(random); n > 0; --n) text += pieces[piece(random)];
-        const std::string shown = logtext::visible(text);
+        const std::string shown = platform::logtext::visible(text);
         ASSERT_EQ(readBack(shown), text) << shown;
     }
 }

@@ -1,7 +1,7 @@
 // Control characters of outside text shown in a visible, distinct form.
-#include "foundation/LogText.h"
+#include "platform/LogText.h"
 
-namespace logtext {
+namespace platform::logtext {
 namespace {
 
 void appendCode(std::string& out, unsigned code) {
@@ -51,4 +51,4 @@ std::string visible(std::string_view text) {
     return out;
 }
 
-}  // namespace logtext
+}  // namespace platform::logtext
