@@ -67,6 +67,8 @@ WriteFailure failureOfErrno(int error) {
         case ENOENT:
         case ENOTDIR:
             return {platform::vb::kPathNotFound, "Path not found"};
+        case ELOOP:
+            return {platform::vb::kPathFileAccessError, "Symbolic link refused"};
         default:
             return {platform::vb::kPathFileAccessError, "Path/File access error"};
     }

@@ -1,4 +1,5 @@
-// The open log file: its name checked again at most once a second; a batch taken back on failure.
+// The open log file: its name checked again at most once a second, never followed through a link;
+// a batch taken back on failure.
 #include "foundation/DailyLogSink.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
+#include "platform/SafeOpen.h"
 #include "platform/UniqueFd.h"
 #include "platform/WinPath.h"
 #include "platform/WriteAll.h"
@@ -39,14 +41,10 @@ public:
             }
         }
         close();
-        // A pipe or device in the file's place would hold the open, or take the lines away.
-        fd_.reset(::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644));
+        // A link in the file's place (another account may write the folder) is refused, and a
+        // pipe or device would hold the open or take the lines away.
+        fd_ = platform::safeopen::forWriting(file, O_CREAT | O_APPEND, 0644);
         if (!fd_) return -errno;
-        struct stat opened {};
-        if (::fstat(fd_.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
-            close();
-            return -ENXIO;
-        }
         path_ = file;
         checkedAt_ = now;
         return fd_.get();
@@ -55,11 +53,11 @@ public:
     void close() { fd_.reset(); }
 
 private:
-    // Whether the name still leads to the open file.
+    // Whether the name is still the open file itself (a link put in its place is not).
     bool stillNamed(const fs::path& file) const {
         struct stat open {
         }, named{};
-        return ::fstat(fd_.get(), &open) == 0 && ::stat(file.c_str(), &named) == 0 &&
+        return ::fstat(fd_.get(), &open) == 0 && ::lstat(file.c_str(), &named) == 0 &&
                open.st_dev == named.st_dev && open.st_ino == named.st_ino;
     }
 

@@ -1,14 +1,13 @@
 // clHttp over QNetworkAccessManager: one request at a time, answers saved whole to their file.
 #include "platform/http/Http.h"
 
-#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QSaveFile>
 #include <QUrl>
 
+#include "platform/AtomicFile.h"
 #include "platform/WinPath.h"
 
 namespace platform::http {
@@ -30,14 +29,12 @@ std::string statusLineOf(QNetworkReply& reply) {
     return line;
 }
 
-// The body replaces the file whole, so a reader never sees half an answer.
+// The body replaces the file whole, so a reader never sees half an answer; a link planted in the
+// file's place is replaced, never written through.
 void saveBody(const std::string& fileName, const QByteArray& body) {
     const std::filesystem::path host = winpath::toHost(fileName);
     if (host.empty()) return;
-    QSaveFile file(QString::fromStdString(host.string()));
-    if (!file.open(QIODevice::WriteOnly)) return;
-    file.write(body);
-    file.commit();
+    (void)atomicfile::replace(host, body.toStdString(), atomicfile::newFileMode());
 }
 
 }  // namespace

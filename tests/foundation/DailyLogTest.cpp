@@ -254,6 +254,34 @@ TEST_F(DailyLog, APipeInTheDayFilesPlaceNeitherHoldsTheProgramNorTakesTheLines) 
     EXPECT_EQ(texts.back(), "three");
 }
 
+// Another account that may write the log folder swaps the open day's file for a link to a file of
+// its choosing: no line is written through it, the refusal is reported once, and the lines wait
+// for the link to go.
+TEST_F(DailyLog, ADayFileSwappedForALinkIsNeverWrittenThrough) {
+    loadSettings();
+    const fs::path file = logFolder() / "20240301.Log", victim = drive.root() / "root-script.sh";
+    std::ofstream(victim) << "#!/bin/sh\n";
+    TraceLog(-1, -1, -1, "one");
+    fs::remove(file);
+    fs::create_symlink(victim, file);
+    advance(1000);  // the open file's name is checked again once a second
+    TraceLog(-1, -1, -1, "two;reboot");
+    advance(1000);
+    TraceLog(-1, -1, -1, "three");
+    EXPECT_EQ(support::readBytes(victim), "#!/bin/sh\n");
+    EXPECT_EQ(windows.engine.mails.size(), 1u);  // the refusal, reported once
+
+    fs::remove(file);
+    advance(1000);
+    TraceLog(-1, -1, -1, "four");
+    EXPECT_EQ(support::readBytes(victim), "#!/bin/sh\n");
+    const auto texts = fileTexts("20240301");
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), "two;reboot");
+    EXPECT_EQ(countContaining(texts, "Err: 75 (Symbolic link refused (" + kLogFolder + "20240301.Log)"), 1u);
+    EXPECT_EQ(texts.back(), "four");
+}
+
 TEST_F(DailyLog, DeletedLogFolderIsMadeAgainWithoutLosingLines) {
     loadSettings();
     TraceLog(-1, -1, -1, "one");
