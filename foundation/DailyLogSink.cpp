@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "platform/Clock.h"
@@ -112,11 +114,26 @@ size_t bytesOf(const std::string& line) {
     return (isAscii(line) ? line.size() : platform::cp1252::fromUtf8(line).size()) + 2;
 }
 
+uint64_t reserveOf(uint64_t fileSystemBytes) {
+    return std::max(fileSystemBytes / kReserveShare, kReserveFloor);
+}
+
 Batch::Batch(const std::string& fileName, bool resolveAgain) {
     static HostName host;
     const fs::path& path = host.of(fileName, resolveAgain);
     fd_ = path.empty() ? -ENOENT : openFile().descriptorFor(path);
-    if (fd_ < 0) outcome_.error = -fd_;
+    if (fd_ < 0) {
+        outcome_.error = -fd_;
+        return;
+    }
+    // Free space as an unprivileged writer sees it; a file system that does not tell has no reserve.
+    struct statvfs space {};
+    if (::fstatvfs(fd_, &space) == 0) {
+        const uint64_t unit = space.f_frsize ? space.f_frsize : space.f_bsize;
+        const uint64_t free = uint64_t(space.f_bavail) * unit,
+                       reserve = reserveOf(uint64_t(space.f_blocks) * unit);
+        allowance_ = free > reserve ? size_t(std::min<uint64_t>(free - reserve, SIZE_MAX)) : 0;
+    }
 }
 
 void Batch::addLine(const std::string& line) {
@@ -137,12 +154,20 @@ void Batch::addBytes(const std::string& bytes) {
 }
 
 void Batch::writeOut() {
+    if (pending_.size() > allowance_) {
+        outcome_.error = ENOSPC;
+        outcome_.belowReserve = true;
+        outcome_.room = outcome_.written + allowance_;
+        return;
+    }
     const platform::WriteOutcome written = platform::writeAll(fd_, pending_);
     outcome_.written += written.written;
     if (!written) {
         outcome_.error = written.error;
+        outcome_.room = outcome_.written;
         return;
     }
+    allowance_ -= pending_.size();
     pending_.clear();
 }
 

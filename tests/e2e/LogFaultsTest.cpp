@@ -72,7 +72,7 @@ TEST(LogFaults, AFullDiskThenLittleRoomKeepsTheNewestLinesAndSaysHowManyWereLost
     const std::string log = program.log();
     EXPECT_EQ(heardOnce(log, phases.front().traffic), int(phases.front().traffic.messages.size()));
     // What waited through both faults did not fit: its oldest lines went, told in one line.
-    EXPECT_EQ(e2e::countLines(log, "Warning: Log: Disk full: "), 1);
+    EXPECT_EQ(e2e::countLines(log, "Warning: Log: Free space below the log's reserve: "), 1);
     EXPECT_EQ(e2e::countLines(log, " lines lost, from "), 1);
     EXPECT_LT(heardOnce(log, phases[1].traffic), int(phases[1].traffic.messages.size()));
     EXPECT_EQ(heardOnce(log, roomAgain), int(roomAgain.messages.size()));

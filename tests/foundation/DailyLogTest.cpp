@@ -315,14 +315,52 @@ TEST_F(DailyLog, ADayFileDeletedReplacedOrMovedMeanwhileGetsTheNextLines) {
     EXPECT_EQ(fileTexts("archive"), (std::vector<std::string>{"two", "three"}));
 }
 
-TEST_F(DailyLog, BufferThatCannotBeWrittenKeepsItsNewestLines) {
-    const size_t max = logbuffers::LogList::kMaxLines;
-    for (size_t i = 0; i < max + 5; ++i) TraceLog(-1, -1, -1, "line " + std::to_string(i), false);
-    const auto lines = copyOf(logbuffers::earlyBuffer());
-    EXPECT_EQ(lines.size(), max);
-    EXPECT_EQ(countContaining(lines, "Warning: Log buffer full"), 1u);
-    EXPECT_FALSE(lines.front().ends_with(":line 0"));
-    EXPECT_TRUE(lines.back().ends_with(":line " + std::to_string(max + 4)));
+// Short lines meet the bound on their count, long ones the bound on their bytes: the newest stay,
+// and the file's first line after them tells how many went, from when to when.
+TEST_F(DailyLog, BufferThatCannotBeWrittenKeepsItsNewestLinesAndTellsHowManyWent) {
+    struct Case {
+        size_t length;
+        size_t kept;
+    };
+    constexpr size_t kPrefix = 25;
+    const size_t longLine = 2000;
+    const Case cases[] = {
+        {10, logbuffers::LogList::kMaxLines},
+        {longLine, logbuffers::LogList::kMaxBytes / (kPrefix + longLine)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        dailylog::resetDailyLog();
+        PbBFrmSetupChargee = false;
+        SetUp();  // the clock at 09:41:07.045 again
+        const size_t sent = c.kept + 5;
+        for (size_t i = 0; i < sent; ++i) {
+            if (i == 2) advance(1000);
+            if (i == 5) advance(1000);
+            const std::string number = std::to_string(i);
+            TraceLog(-1, -1, -1, number + std::string(c.length - std::min(c.length, number.size()), '.'),
+                     false);
+        }
+        const auto lines = copyOf(logbuffers::earlyBuffer());
+        EXPECT_EQ(lines.size(), c.kept);
+        EXPECT_EQ(logbuffers::earlyBuffer().lost().lines, 5u);
+        EXPECT_TRUE(lines.front().substr(kPrefix).starts_with("5.")) << lines.front().substr(0, 40);
+
+        loadSettings();
+        TraceLog(-1, -1, -1, "room");
+        // The list the early lines join is bounded alike: one more may go to make room.
+        const auto texts = fileTexts("20240301");
+        ASSERT_GE(texts.size(), c.kept);
+        const size_t lost = sent + 1 - (texts.size() - 1);
+        EXPECT_LE(lost, 6u);
+        EXPECT_EQ(texts.front(), "Warning: Log: Buffer full: " + std::to_string(lost) +
+                                     " lines lost, from 09:41:07:045 to 09:41:0" + (lost == 5 ? "8" : "9") +
+                                     ":045");
+        EXPECT_TRUE(texts[1].starts_with(std::to_string(lost) + ".")) << texts[1].substr(0, 20);
+        EXPECT_EQ(texts.back(), "room");
+        EXPECT_TRUE(logbuffers::fileBuffer().lost().empty());
+        fs::remove(logFolder() / "20240301.Log");
+    }
 }
 
 TEST_F(DailyLog, DuringShutDownLinesStopOnceTheSettingsWindowIsGone) {
