@@ -209,6 +209,14 @@ void purgeOnceADay(platform::LocalClockTime now) {
     state.purgeDay = today;
 }
 
+// Whether today's file opens and has room for a batch of lines above the reserve.
+bool todaysFileTakesLines() {
+    dailylog::sink::Batch probe(fileNameOf(textsOf(platform::clock::now()).name), false);
+    const bool takes = !probe.failed() && probe.allowance() >= kLeastRoom;
+    probe.finish();
+    return takes;
+}
+
 }  // namespace
 
 void TraceLogForce(const std::string& caller) {
@@ -274,3 +282,15 @@ void TraceLogForce(logbuffers::LogList& list, std::string& name, bool yesterday,
 }
 
 }  // namespace Lib_Public
+
+namespace dailylog {
+
+bool linesReachedFile(const std::string& caller) {
+    const bool noFolder = PbSDossierLog.find_first_not_of(' ') == std::string::npos;
+    if (!PbBFrmSetupChargee || noFolder || state().flushGuard) return false;
+    Lib_Public::TraceLogForce(caller);
+    return logbuffers::earlyBuffer().empty() && logbuffers::fileBuffer().empty() &&
+           Lib_Public::todaysFileTakesLines();
+}
+
+}  // namespace dailylog

@@ -40,6 +40,8 @@ public:
     Batch& operator=(const Batch&) = delete;
 
     bool failed() const { return outcome_.error != 0; }
+    // The bytes the file may still take before the reserve.
+    size_t allowance() const { return allowance_; }
     void addLine(const std::string& line);
     void addBytes(const std::string& bytes);
     // Writes what is left; on failure takes back what this batch wrote.
