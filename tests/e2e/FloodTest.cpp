@@ -24,10 +24,8 @@ TEST(Flood, LongTextsOnASmallDiskKeepMemoryAndLogBoundedAndEveryTimeQueryAnswere
     e2e::SmallDisk disk(site.logFolder(), kRoom);
     if (!disk.mounted()) GTEST_SKIP() << disk.refusal();
     std::ofstream(site.logFolder() / "older files", std::ios::binary) << std::string(kGivenBack, 'o');
-    e2e::ProgramOptions options;
-    options.clock = "2026-12-10 09:00:00";
-    e2e::E2eProgram program(site, options);
-    ASSERT_TRUE(program.waitForLog("Traitement des données non encore traitées: End")) << program.log();
+    e2e::E2eProgram program(site, e2e::startingAt("2026-12-10 09:00:00"));
+    ASSERT_TRUE(program.waitForStartUp()) << program.log();
 
     const long idle = e2e::residentKiB(program.pid());
     const uintmax_t logBefore = e2e::logBytes(site.logFolder());
