@@ -1,6 +1,8 @@
 // Process-wide values that start-up sets and the engine's periodic jobs read and move on.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/Clock.h"
 
 inline platform::LocalClockTime PbDProchaineRelance{};  // next nightly relaunch moment
@@ -11,6 +13,9 @@ inline bool PbBFRADx55Ouvert = false;
 inline bool PbBFRAD059Ouvert = false;
 inline bool PbBCheckFRADx55EnCours = false;
 inline platform::LocalClockTime PbDCheckFRADx55{};
+// Drains that kept their records because the log took no lines: how many, since when.
+inline int32_t fradx55DrainsWaited = 0;
+inline platform::LocalClockTime fradx55WaitedSince{};
 
 // Back to the start of the process: no relaunch planned, no message file found or drained.
 inline void resetEngineState() {
@@ -20,4 +25,6 @@ inline void resetEngineState() {
     PbBFRAD059Ouvert = false;
     PbBCheckFRADx55EnCours = false;
     PbDCheckFRADx55 = {};
+    fradx55DrainsWaited = 0;
+    fradx55WaitedSince = {};
 }

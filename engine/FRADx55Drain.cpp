@@ -14,6 +14,7 @@
 #include "platform/LogText.h"
 #include "foundation/RunState.h"
 #include "foundation/Site.h"
+#include "foundation/StatusMails.h"
 #include "platform/Cp1252.h"
 #include "platform/ScopedFlag.h"
 #include "platform/btrcall/Btrcall.h"
@@ -40,7 +41,7 @@ bool needsReplay(const std::string& textValue) {
 }
 
 void StationWalk(int16_t noBase, int16_t station, const std::string& caller, const bool& abandon,
-                 Moment moment, const std::function<void(const EnregFRADx55&)>& action) {
+                 Moment moment, const std::function<bool(const EnregFRADx55&)>& action) {
     while (!abandon && !Abandon && !PbBArretSignale) {
         PbIBtrOp = platform::btrcall::OpGetGreaterOrEqual;
         PbSBtrKey = kLowKey;
@@ -57,7 +58,7 @@ void StationWalk(int16_t noBase, int16_t station, const std::string& caller, con
         }
         if (PbSBtrKey.compare(kHighKey) > 0) return;
         const EnregFRADx55 enreg = PbTFRADx55;
-        if (moment == Moment::BeforeDelete) action(enreg);
+        if (moment == Moment::BeforeDelete && !action(enreg)) return;
         PbIBtrOp = platform::btrcall::OpDelete;
         Lib_Data_BTrieve::BTRieve(noBase, PbIBtrOp, PbSBtrKey, PbIBtrKeyNum, PbIBtrFile, station, caller);
         if (PbIBtrStatus != platform::btrcall::StatusOk) {
@@ -70,11 +71,37 @@ void StationWalk(int16_t noBase, int16_t station, const std::string& caller, con
                                      " ended |Sub: " + caller);
             return;
         }
-        if (moment == Moment::AfterDelete) action(enreg);
+        if (moment == Moment::AfterDelete && !action(enreg)) return;
     }
 }
 
 }  // namespace FRADx55
+
+namespace {
+
+void noteDrainWaited() {
+    if (fradx55DrainsWaited++ == 0) fradx55WaitedSince = platform::clock::now();
+}
+
+// The drain hands its records on through the log alone: whether the log takes lines now. The
+// first drain that finds it so after drains that waited says so.
+bool logTakesLines(const std::string& caller) {
+    if (!dailylog::linesReachedFile(caller)) {
+        noteDrainWaited();
+        return false;
+    }
+    if (fradx55DrainsWaited > 0) {
+        Lib_Public::TraceLog(-1, -1, -1,
+                             "Warning: FRADx55: The log took no lines from " +
+                                 Lib_Email::generalDate(fradx55WaitedSince) + ": " +
+                                 std::to_string(fradx55DrainsWaited) +
+                                 " drain(s) left their records in the files |Sub: " + caller);
+        fradx55DrainsWaited = 0;
+    }
+    return true;
+}
+
+}  // namespace
 
 void UDPDataArrival_10_Check_FRADx55(int16_t noBase, int16_t, bool& wasFound) {
     const std::string caller = "Frm_MainBis:UDPDataArrival_10_Check_FRADx55";
@@ -87,8 +114,10 @@ void UDPDataArrival_10_Check_FRADx55(int16_t noBase, int16_t, bool& wasFound) {
     // Cleared on every way out: a drain that failed must not stop all the later ones.
     const platform::ScopedFlag walker(PbBCheckFRADx55EnCours);
     PbDCheckFRADx55 = platform::clock::now();
+    if (!logTakesLines(caller)) return;
     const bool never = false;
-    for (int16_t station = 1; station <= PbINbStations; ++station) {
+    bool waiting = false;
+    for (int16_t station = 1; station <= PbINbStations && !waiting; ++station) {
         // A failure is reported under the drain's name and ends this station's walk only.
         engine::Trap(caller, [&] {
             FRADx55::StationWalk(
@@ -102,6 +131,11 @@ void UDPDataArrival_10_Check_FRADx55(int16_t noBase, int16_t, bool& wasFound) {
                                          "UDP: Data FRADx55 read: " + platform::logtext::visible(textValue) +
                                              " |Nature: " + platform::logtext::visible(FRADx55::Nature(enreg)) +
                                              " |CurrNature: " + platform::logtext::visible(tag));
+                    // The line is the record's only hand-on: deleted once it is in the file.
+                    if (dailylog::linesReachedFile(caller)) return true;
+                    noteDrainWaited();
+                    waiting = true;
+                    return false;
                 });
         });
     }

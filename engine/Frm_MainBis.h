@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,9 @@ protected:
 
 private:
     engine::Timer30sDays timer30sDays_;  // the day marks of Timer30s_Timer
+    // One line a minute at most per station tells how many of its queued texts were dropped.
+    std::array<std::optional<uint64_t>, kStations> dropsWarnedAt_{};
+    void WarnDroppedTexts(const std::string& caller);
     void connectEvents();
     void connectPlayerEvents();
     void RecoverAfterReadError(int16_t index, const std::string& caller);

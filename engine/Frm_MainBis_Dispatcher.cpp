@@ -37,6 +37,7 @@ void Frm_MainBis::TimerDataArrival_Timer() {
             return;
         }
         Lib_Public::TraceLog(-1, -1, -1, "TimerDataArrival_Timer: Start");
+        WarnDroppedTexts(kMe);
         bool stop = false;
         for (int16_t q = 0; q < kStations; ++q) {
             engine::StationQueue& queue = ListeDataArrival[size_t(q)];

@@ -9,6 +9,7 @@
 #include "platform/LogText.h"
 #include "foundation/RunState.h"
 #include "foundation/Timing.h"
+#include "platform/Clock.h"
 
 namespace {
 
@@ -59,6 +60,21 @@ void Frm_MainBis::DataArrival_WhatTimeIsIt(const std::string& Chaine, const std:
     });
 }
 
+void Frm_MainBis::WarnDroppedTexts(const std::string& caller) {
+    constexpr uint64_t kWarningEveryMs = 60 * 1000;
+    const uint64_t now = platform::clock::tick64();
+    for (size_t q = 0; q < ListeDataArrival.size(); ++q) {
+        engine::StationQueue& queue = ListeDataArrival[q];
+        std::optional<uint64_t>& warnedAt = dropsWarnedAt_[q];
+        if (queue.dropped() == 0 || (warnedAt && now - *warnedAt < kWarningEveryMs)) continue;
+        warnedAt = now;
+        Lib_Public::TraceLog(int16_t(q), -1, -1,
+                             "Warning: UDP: Station queue full: " + std::to_string(queue.takeDropped()) +
+                                 " oldest texts dropped from station " + std::to_string(q + 1) +
+                                 " |Sub: " + caller);
+    }
+}
+
 void Frm_MainBis::UDPDataArrival_00_Pre(int16_t /*NoBase*/, int16_t /*NoStation*/, std::string Chaine,
                                         const std::string& SubAppelant) {
     const std::string me = SubAppelant + ">" + kForm + ":" + "UDPDataArrival_00_Pre";
@@ -96,6 +112,8 @@ void Frm_MainBis::UDPDataArrival_00_Pre(int16_t /*NoBase*/, int16_t /*NoStation*
         Log("UDP: Data arrival Bis: " + shown + " |NoStation: " + std::to_string(station));
         Log("UDP: Data arrival: " + shown);
         ListeDataArrival.at(size_t(station - 1)).AddItem(Chaine);
+        engine::holdToBounds(ListeDataArrival, size_t(station - 1));
+        WarnDroppedTexts(me);
         TimerDataArrival.setEnabled(!PbBDemarrageEnCours);
         Log(std::string("UDP: TimerDataArrival.Enabled : ") +
             (TimerDataArrival.Enabled() ? "True" : "False") + " |Sub: " + me);

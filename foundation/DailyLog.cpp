@@ -93,26 +93,21 @@ std::string strippedForIncidents(std::string text) {
     }
 }
 
-// A buffer that cannot reach its file keeps its newest lines and says once that it dropped some.
-void addBounded(logbuffers::LogList& list, std::string line) {
-    dailylog::State& state = dailylog::state();
-    if (list.add(std::move(line)) || state.overflowWarned) return;
-    state.overflowWarned = true;
-    list.add(dailylog::stampedLine("Warning: Log buffer full: oldest lines dropped"));
-}
-
+// A buffer that cannot reach its file keeps its newest lines; the file is told later how many
+// went (Lib_Public::TraceLogForce).
 void addToBuffer(std::string line) {
     logbuffers::LogList& early = logbuffers::earlyBuffer();
     if (!PbBFrmSetupChargee) {
-        addBounded(early, std::move(line));
+        early.add(std::move(line));
         return;
     }
     logbuffers::LogList& file = logbuffers::fileBuffer();
-    if (!early.empty()) {
-        for (const std::string& waiting : early) addBounded(file, waiting);
+    if (!early.empty() || !early.lost().empty()) {
+        file.addLost(early.takeLost());
+        for (const std::string& waiting : early) file.add(waiting);
         early.clear();
     }
-    addBounded(file, std::move(line));
+    file.add(std::move(line));
 }
 
 void showIncident(int16_t column1, const std::string& prefix, std::string& text) {

@@ -34,6 +34,12 @@ void LectureLog(const std::string& folder, const std::string& prefix);
 
 namespace dailylog {
 
+// Writes the waiting lines to the day's file at once and tells whether every line written so far
+// is in it and the file takes more: false while the log takes no lines (no folder known yet, disk
+// full, its reserve of free space reached, the folder or the file refused). Whatever a log line
+// alone hands on is deleted only once this holds.
+bool linesReachedFile(const std::string& caller);
+
 // The day header's lines, as written before the day's first lines.
 std::vector<std::string> DayHeader(const std::string& caller);
 // "2 D 3 H 15 Min 42 Sec" for a millisecond count, and its whole days.

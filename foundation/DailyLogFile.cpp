@@ -32,8 +32,8 @@ State& state() {
 
 void resetDailyLog() {
     state() = {};
-    logbuffers::earlyBuffer().clear();
-    logbuffers::fileBuffer().clear();
+    logbuffers::earlyBuffer() = {};
+    logbuffers::fileBuffer() = {};
     sink::closeFile();
 }
 
@@ -67,9 +67,16 @@ WriteFailure failureOfErrno(int error) {
         case ENOENT:
         case ENOTDIR:
             return {platform::vb::kPathNotFound, "Path not found"};
+        case ELOOP:
+            return {platform::vb::kPathFileAccessError, "Symbolic link refused"};
         default:
             return {platform::vb::kPathFileAccessError, "Path/File access error"};
     }
+}
+
+WriteFailure failureOf(const dailylog::sink::Outcome& outcome) {
+    if (outcome.belowReserve) return {platform::vb::kDiskFull, "Free space below the log's reserve"};
+    return failureOfErrno(outcome.error);
 }
 
 bool blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
@@ -126,25 +133,11 @@ void adviseReboot() {
                "Reboot needed because computer started since " + std::to_string(days) + " days", 5);
 }
 
-// The stamp a line of the log begins with, or empty.
-std::string stampOf(const std::string& line) {
-    static constexpr char kShape[] = "00:00:00:000";
-    if (line.size() < 12) return {};
-    for (size_t i = 0; i < 12; ++i) {
-        const bool digit = line[i] >= '0' && line[i] <= '9';
-        if (kShape[i] == ':' ? line[i] != ':' : !digit) return {};
-    }
-    return line.substr(0, 12);
-}
-
-// The one line that stands for the oldest lines dropped to make the rest fit.
-std::string lossLine(const logbuffers::LogList& list, size_t lost, int error) {
-    std::string first, last;
-    for (size_t i = 0; i < lost && first.empty(); ++i) first = stampOf(list[i]);
-    for (size_t i = lost; i > 0 && last.empty(); --i) last = stampOf(list[i - 1]);
-    std::string text =
-        "Warning: Log: " + failureOfErrno(error).description + ": " + std::to_string(lost) + " lines lost";
-    if (!first.empty()) text += ", from " + first + " to " + last;
+// The one line that says how many lines were lost, and between which times.
+std::string lossLine(const logbuffers::LineLoss& loss, const std::string& reason) {
+    std::string text = "Warning: Log: " + (reason.empty() ? std::string("Buffer full") : reason) + ": " +
+                       std::to_string(loss.lines) + " lines lost";
+    if (!loss.from.empty()) text += ", from " + loss.from + " to " + loss.to;
     return dailylog::stampedLine(text);
 }
 
@@ -160,21 +153,32 @@ dailylog::sink::Outcome writeBatch(const std::string& fileName, bool resolveAgai
     return batch.finish();
 }
 
-// When room came back on a full disk but not for the whole batch, the newest lines that fit in
-// half of that room go in after the header (when still due) and one line telling what was lost;
-// the other half stays for the lines to come.
+// The list whole, after the line for the lines its bounds let go.
+dailylog::sink::Outcome writeAll(const std::string& fileName, bool resolveAgain, const std::string& header,
+                                 const logbuffers::LogList& list) {
+    const std::string lossText =
+        list.lost().empty() ? std::string() : lossLine(list.lost(), dailylog::state().lossReason);
+    return writeBatch(fileName, resolveAgain, header, list, 0, lossText);
+}
+
+// When room came back on a full disk (or above the reserve) but not for the whole batch, the
+// newest lines that fit in half of that room go in after the header (when still due) and one
+// line telling what was lost; the other half stays for the lines to come.
 dailylog::sink::Outcome writeWhatFits(const std::string& fileName, const std::string& header,
-                                      const logbuffers::LogList& list, size_t room, int error) {
+                                      const logbuffers::LogList& list,
+                                      const dailylog::sink::Outcome& refused) {
     constexpr size_t kLossLineRoom = 160;
-    const size_t budget = room / 2;
-    if (header.size() + kLossLineRoom > budget) return {error, 0};
+    const size_t budget = refused.room / 2;
+    if (header.size() + kLossLineRoom > budget) return refused;
     size_t kept = 0;
     for (size_t used = header.size() + kLossLineRoom; kept < list.size(); ++kept) {
         used += dailylog::sink::bytesOf(list[list.size() - 1 - kept]);
         if (used > budget) break;
     }
     const size_t lost = list.size() - kept;
-    return writeBatch(fileName, false, header, list, lost, lossLine(list, lost, error));
+    logbuffers::LineLoss loss = list.lost();
+    for (size_t i = 0; i < lost; ++i) loss.note(list[i]);
+    return writeBatch(fileName, false, header, list, lost, lossLine(loss, failureOf(refused).description));
 }
 
 // Log files whose name begins with a date (eight digits) older than 45 days; other names stay.
@@ -203,6 +207,14 @@ void purgeOnceADay(platform::LocalClockTime now) {
     if (today == state.purgeDay) return;
     purgeOldFiles();
     state.purgeDay = today;
+}
+
+// Whether today's file opens and has room for a batch of lines above the reserve.
+bool todaysFileTakesLines() {
+    dailylog::sink::Batch probe(fileNameOf(textsOf(platform::clock::now()).name), false);
+    const bool takes = !probe.failed() && probe.allowance() >= kLeastRoom;
+    probe.finish();
+    return takes;
 }
 
 }  // namespace
@@ -238,27 +250,29 @@ void TraceLogForce(logbuffers::LogList& list, std::string& name, bool yesterday,
         adviseReboot();
     }
 
-    dailylog::sink::Outcome outcome = writeBatch(fileName, false, header, list);
+    dailylog::sink::Outcome outcome = writeAll(fileName, false, header, list);
     if (outcome.error == ENOENT) {
         // The folder may have been deleted while the program runs: make it again, write again.
         Lib_Systeme::VerificationEtCreationRepertoire(PbSDossierLog, false);
-        outcome = writeBatch(fileName, true, header, list);
+        outcome = writeAll(fileName, true, header, list);
     }
     const bool full = outcome.error == ENOSPC || outcome.error == EDQUOT;
-    if (retrying && full && outcome.written >= kLeastRoom)
-        outcome = writeWhatFits(fileName, header, list, outcome.written, outcome.error);
+    if (retrying && full && outcome.room >= kLeastRoom)
+        outcome = writeWhatFits(fileName, header, list, outcome);
     if (outcome.error == 0) {
         if (headerDue) state.headerDay = day;
         list.clear();
+        list.takeLost();
+        state.lossReason.clear();
         state.writeFailureReported = false;
-        state.overflowWarned = false;
         state.failedFile.clear();
     } else {
         state.failedFile = fileName;
         state.retryAt = platform::clock::tick64() + kRetryMs;
+        const WriteFailure failure = failureOf(outcome);
+        state.lossReason = failure.description;
         if (!state.writeFailureReported) {
             state.writeFailureReported = true;
-            const WriteFailure failure = failureOfErrno(outcome.error);
             DerniereErreur = {failure.number, 0, failure.description + " (" + fileName + ")",
                               "AL3_Relaytone"};
             GestionDesErreurs(caller.empty() ? kCaller : caller + ">" + kCaller);
@@ -268,3 +282,15 @@ void TraceLogForce(logbuffers::LogList& list, std::string& name, bool yesterday,
 }
 
 }  // namespace Lib_Public
+
+namespace dailylog {
+
+bool linesReachedFile(const std::string& caller) {
+    const bool noFolder = PbSDossierLog.find_first_not_of(' ') == std::string::npos;
+    if (!PbBFrmSetupChargee || noFolder || state().flushGuard) return false;
+    Lib_Public::TraceLogForce(caller);
+    return logbuffers::earlyBuffer().empty() && logbuffers::fileBuffer().empty() &&
+           Lib_Public::todaysFileTakesLines();
+}
+
+}  // namespace dailylog

@@ -1,18 +1,22 @@
-// The open log file: its name checked again at most once a second; a batch taken back on failure.
+// The open log file: its name checked again at most once a second, never followed through a link;
+// a batch taken back on failure.
 #include "foundation/DailyLogSink.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
+#include "platform/SafeOpen.h"
 #include "platform/UniqueFd.h"
 #include "platform/WinPath.h"
 #include "platform/WriteAll.h"
@@ -39,14 +43,10 @@ public:
             }
         }
         close();
-        // A pipe or device in the file's place would hold the open, or take the lines away.
-        fd_.reset(::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644));
+        // A link in the file's place (another account may write the folder) is refused, and a
+        // pipe or device would hold the open or take the lines away.
+        fd_ = platform::safeopen::forWriting(file, O_CREAT | O_APPEND, 0644);
         if (!fd_) return -errno;
-        struct stat opened {};
-        if (::fstat(fd_.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
-            close();
-            return -ENXIO;
-        }
         path_ = file;
         checkedAt_ = now;
         return fd_.get();
@@ -55,11 +55,11 @@ public:
     void close() { fd_.reset(); }
 
 private:
-    // Whether the name still leads to the open file.
+    // Whether the name is still the open file itself (a link put in its place is not).
     bool stillNamed(const fs::path& file) const {
         struct stat open {
         }, named{};
-        return ::fstat(fd_.get(), &open) == 0 && ::stat(file.c_str(), &named) == 0 &&
+        return ::fstat(fd_.get(), &open) == 0 && ::lstat(file.c_str(), &named) == 0 &&
                open.st_dev == named.st_dev && open.st_ino == named.st_ino;
     }
 
@@ -114,11 +114,26 @@ size_t bytesOf(const std::string& line) {
     return (isAscii(line) ? line.size() : platform::cp1252::fromUtf8(line).size()) + 2;
 }
 
+uint64_t reserveOf(uint64_t fileSystemBytes) {
+    return std::max(fileSystemBytes / kReserveShare, kReserveFloor);
+}
+
 Batch::Batch(const std::string& fileName, bool resolveAgain) {
     static HostName host;
     const fs::path& path = host.of(fileName, resolveAgain);
     fd_ = path.empty() ? -ENOENT : openFile().descriptorFor(path);
-    if (fd_ < 0) outcome_.error = -fd_;
+    if (fd_ < 0) {
+        outcome_.error = -fd_;
+        return;
+    }
+    // Free space as an unprivileged writer sees it; a file system that does not tell has no reserve.
+    struct statvfs space {};
+    if (::fstatvfs(fd_, &space) == 0) {
+        const uint64_t unit = space.f_frsize ? space.f_frsize : space.f_bsize;
+        const uint64_t free = uint64_t(space.f_bavail) * unit,
+                       reserve = reserveOf(uint64_t(space.f_blocks) * unit);
+        allowance_ = free > reserve ? size_t(std::min<uint64_t>(free - reserve, SIZE_MAX)) : 0;
+    }
 }
 
 void Batch::addLine(const std::string& line) {
@@ -139,12 +154,20 @@ void Batch::addBytes(const std::string& bytes) {
 }
 
 void Batch::writeOut() {
+    if (pending_.size() > allowance_) {
+        outcome_.error = ENOSPC;
+        outcome_.belowReserve = true;
+        outcome_.room = outcome_.written + allowance_;
+        return;
+    }
     const platform::WriteOutcome written = platform::writeAll(fd_, pending_);
     outcome_.written += written.written;
     if (!written) {
         outcome_.error = written.error;
+        outcome_.room = outcome_.written;
         return;
     }
+    allowance_ -= pending_.size();
     pending_.clear();
 }
 

@@ -15,7 +15,7 @@ struct State {
     bool rebootAdvised = false;
     bool rebootOverdue = false;
     bool writeFailureReported = false;  // reported once until a write succeeds again
-    bool overflowWarned = false;        // buffer-full warning given since the last write
+    std::string lossReason;             // why lines were lost since the last write, when known
     std::string failedFile;             // the file a write failed on, tried again at retryAt
     uint64_t retryAt = 0;               // platform tick
 };

@@ -69,6 +69,8 @@ bool isRegularFile(const fs::path& host) {
 int32_t copyFile(const fs::path& source, fs::path target) {
     if (const int error = std::exchange(injectedFailure(), 0)) return ShellResultOfErrno(error);
     std::error_code ec;
+    // A link in the target's place, to a file or a folder, may have been planted there.
+    if (fs::is_symlink(fs::symlink_status(target, ec))) return ShellLinkRefused;
     if (fs::is_directory(target, ec)) target /= source.filename();
     if (fs::exists(target, ec) && fs::equivalent(source, target, ec)) return ShellSameFile;
     const fs::path folder = target.parent_path();
@@ -94,6 +96,8 @@ std::string copyFailureText(int32_t code, bool& incident) {
             return " |Cancelled. Source: ";
         case ShellOutOfMemory:
             return " |Out of memory. Source: ";
+        case ShellLinkRefused:
+            return " |Symbolic link in the target's place: refused. Source: ";
         default:
             break;
     }
@@ -170,6 +174,8 @@ int32_t ShellResultOfErrno(int error) {
             return ShellNameTooLong;
         case EISDIR:
             return ShellNotAFile;
+        case ELOOP:
+            return ShellLinkRefused;
         default:
             return ShellGeneralFailure;
     }

@@ -26,6 +26,7 @@ enum ShellResult : int32_t {
     ShellNotAFile = 267,
     ShellSourceMissing = 1026,
     ShellCancelled = 1223,
+    ShellLinkRefused = 1921,  // a symbolic link in the target's place: never written through
 };
 // The shell result for a host error number.
 int32_t ShellResultOfErrno(int error);
@@ -35,7 +36,8 @@ int32_t ShellResultOfErrno(int error);
 bool File_Exist(const std::string& fileName, const std::string& caller = {}, bool mustNotBeEmpty = false);
 // Size in bytes; -1 when the file cannot be opened, or is a pipe, socket or device (logged).
 int64_t TailleDuFichier(const std::string& fileName);
-// Copies through a temporary file renamed into place, creating the target's folders; silent.
+// Copies through a temporary file renamed into place, creating the target's folders; silent. A
+// symbolic link at the target is refused with one incident line.
 bool File_Copy(const std::string& source, const std::string& target);
 // Removes from the folders the temporary files of the whole-file writes and copies that an
 // earlier run, ended halfway, left there; one log line when there were any.

@@ -1,13 +1,50 @@
-// The two hidden log lists, process-wide.
+// The two hidden log lists, process-wide, and the count of what their bounds let go.
 #include "foundation/LogBuffers.h"
+
+#include <utility>
 
 namespace logbuffers {
 
-bool LogList::add(std::string line) {
-    const bool room = lines_.size() < kMaxLines;
-    if (!room) lines_.pop_front();
+void LineLoss::note(const std::string& line) {
+    ++lines;
+    const std::string stamp = stampOf(line);
+    if (stamp.empty()) return;
+    if (from.empty()) from = stamp;
+    to = stamp;
+}
+
+void LineLoss::add(const LineLoss& later) {
+    lines += later.lines;
+    if (from.empty()) from = later.from;
+    if (!later.to.empty()) to = later.to;
+}
+
+std::string stampOf(const std::string& line) {
+    static constexpr char kShape[] = "00:00:00:000";
+    if (line.size() < 12) return {};
+    for (size_t i = 0; i < 12; ++i) {
+        const bool digit = line[i] >= '0' && line[i] <= '9';
+        if (kShape[i] == ':' ? line[i] != ':' : !digit) return {};
+    }
+    return line.substr(0, 12);
+}
+
+void LogList::add(std::string line) {
+    bytes_ += line.size();
     lines_.push_back(std::move(line));
-    return room;
+    while (lines_.size() > 1 && (lines_.size() > kMaxLines || bytes_ > kMaxBytes)) {
+        lost_.note(lines_.front());
+        bytes_ -= lines_.front().size();
+        lines_.pop_front();
+    }
+}
+
+LineLoss LogList::takeLost() { return std::exchange(lost_, {}); }
+
+void LogList::addLost(const LineLoss& earlier) {
+    LineLoss all = earlier;
+    all.add(lost_);
+    lost_ = std::move(all);
 }
 
 LogList& earlyBuffer() {

@@ -7,22 +7,49 @@
 
 namespace logbuffers {
 
-// A list of log lines that never grows past its bound: when full, the oldest line goes.
+// Lines let go: how many, and the stamps ("hh:mm:ss:mmm") of the first and the last of them that
+// had one.
+struct LineLoss {
+    std::size_t lines = 0;
+    std::string from, to;
+
+    bool empty() const { return lines == 0; }
+    void note(const std::string& line);
+    // Lines lost after these.
+    void add(const LineLoss& later);
+};
+
+// The stamp a log line begins with, or empty.
+std::string stampOf(const std::string& line);
+
+// A list of log lines that never grows past its bounds: when full, the oldest lines go, and what
+// went is kept count of until taken.
 class LogList {
 public:
     static constexpr std::size_t kMaxLines = 50000;
+    static constexpr std::size_t kMaxBytes = std::size_t(16) << 20;
 
-    // False when the oldest line had to go to make room.
-    bool add(std::string line);
-    void clear() { lines_.clear(); }
+    void add(std::string line);
+    void clear() {
+        lines_.clear();
+        bytes_ = 0;
+    }
     std::size_t size() const { return lines_.size(); }
     bool empty() const { return lines_.empty(); }
     const std::string& operator[](std::size_t index) const { return lines_[index]; }
     auto begin() const { return lines_.begin(); }
     auto end() const { return lines_.end(); }
 
+    // What the bounds let go since it was last taken.
+    const LineLoss& lost() const { return lost_; }
+    LineLoss takeLost();
+    // Lines another list let go before the lines it hands to this one.
+    void addLost(const LineLoss& earlier);
+
 private:
     std::deque<std::string> lines_;
+    std::size_t bytes_ = 0;
+    LineLoss lost_;
 };
 
 // Frm_MainBis.ListeLogTemp: lines written before the settings window is loaded.

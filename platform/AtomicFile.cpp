@@ -1,4 +1,4 @@
-// Temporary file, fsync, rename; flock on the folder.
+// Temporary file made where no one could make it first, fsync, rename; flock on the folder.
 #include "platform/AtomicFile.h"
 
 #include <cerrno>
@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/SafeOpen.h"
 #include "platform/UniqueFd.h"
 #include "platform/WriteAll.h"
 
@@ -23,12 +24,6 @@ namespace fs = std::filesystem;
 // Taken when the program is loaded: what was written before is not this run's.
 const fs::file_time_type kProcessStart = fs::file_time_type::clock::now();
 
-fs::path temporaryFor(const fs::path& target) {
-    static int serial = 0;
-    return target.parent_path() / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
-                                   std::to_string(++serial) + ".tmp");
-}
-
 bool syncPath(const fs::path& path, int flags) {
     UniqueFd fd(::open(path.c_str(), flags | O_CLOEXEC));
     if (!fd) return false;
@@ -36,19 +31,38 @@ bool syncPath(const fs::path& path, int flags) {
     return fd.close() && ok;
 }
 
+// 0 or the errno of the read or write that failed.
+int copyBytes(int from, int to) {
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(from, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return 0;
+        const WriteOutcome written = writeAll(to, std::string_view(chunk, size_t(n)));
+        if (!written) return written.error;
+    }
+}
+
 bool syncFolder(const fs::path& folder) {
     return syncPath(folder.empty() ? fs::path(".") : folder, O_RDONLY | O_DIRECTORY);
 }
 
-bool digits(std::string_view text, long& value) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+bool digits(std::string_view text, long& value, int base = 10) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
     return !text.empty() && error == std::errc() && end == text.data() + text.size();
+}
+
+// Hexadecimal digits, lower case, as the temporaries' random part (earlier versions' serial
+// numbers are decimal digits, which pass too).
+bool hexDigits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
 constexpr long kWriterUnknown = -1;
 
-// ".<name>.<pid>.<n>.tmp": the process number; kWriterUnknown for the ".<name>.copy-<n>" of
-// earlier versions' copies, which name none; 0 when the name is not ours.
+// ".<name>.<pid>.<random>.tmp": the process number; kWriterUnknown for the ".<name>.copy-<n>"
+// of earlier versions' copies, which name none; 0 when the name is not ours.
 long writerOfTemporary(const std::string& name) {
     constexpr std::string_view suffix = ".tmp", oldCopy = ".copy-";
     if (const size_t at = name.rfind(oldCopy);
@@ -62,11 +76,12 @@ long writerOfTemporary(const std::string& name) {
     if (serialDot == std::string_view::npos || serialDot == 0) return 0;
     const size_t pidDot = stem.rfind('.', serialDot - 1);
     if (pidDot == std::string_view::npos || pidDot == 0) return 0;
-    long serial = 0, pid = 0;
-    if (!digits(stem.substr(serialDot + 1), serial) ||
+    long pid = 0;
+    const std::string_view random = stem.substr(serialDot + 1);
+    if (!hexDigits(random) || random.find_first_not_of('0') == std::string_view::npos ||
         !digits(stem.substr(pidDot + 1, serialDot - pidDot - 1), pid))
         return 0;
-    return serial > 0 && pid > 0 ? pid : 0;
+    return pid > 0 ? pid : 0;
 }
 
 bool stillRunning(long pid) {
@@ -83,8 +98,9 @@ FolderLock::FolderLock(const std::filesystem::path& folder)
 }
 
 Result replace(const std::filesystem::path& target, const std::string& bytes, mode_t mode) {
-    const fs::path temporary = temporaryFor(target);
-    UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    safeopen::Temporary made = safeopen::temporaryBeside(target);
+    UniqueFd& fd = made.fd;
+    const fs::path& temporary = made.path;
     if (!fd) return errno == EACCES || errno == EROFS ? Result::AccessDenied : Result::IoError;
     bool ok = ::fchmod(fd.get(), mode) == 0;
     ok = ok && writeAll(fd.get(), bytes);
@@ -96,14 +112,24 @@ Result replace(const std::filesystem::path& target, const std::string& bytes, mo
 }
 
 int copy(const fs::path& source, const fs::path& target) {
-    const fs::path temporary = temporaryFor(target);
-    std::error_code ec;
-    fs::copy_file(source, temporary, fs::copy_options::overwrite_existing, ec);
-    int error = ec.value();
-    if (!error && !syncPath(temporary, O_RDONLY)) error = errno ? errno : EIO;
-    if (!error && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
+    struct stat there {};
+    if (::lstat(target.c_str(), &there) == 0 && S_ISLNK(there.st_mode)) return ELOOP;
+    const UniqueFd in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat from {};
+    if (!in || ::fstat(in.get(), &from) != 0) return errno;
+    if (!S_ISREG(from.st_mode)) return S_ISDIR(from.st_mode) ? EISDIR : ENXIO;
+    safeopen::Temporary made = safeopen::temporaryBeside(target);
+    if (!made.fd) return errno ? errno : EIO;
+    // The copy has the source's permissions, as the file system's own copy gives them.
+    int error =
+        ::fchmod(made.fd.get(), from.st_mode & 0777) == 0 ? copyBytes(in.get(), made.fd.get()) : errno;
+    if (!error && ::fsync(made.fd.get()) != 0) error = errno;
+    if (!made.fd.close() && !error) error = errno ? errno : EIO;
+    // The rename puts the copy in the name's place: a link planted there meanwhile is replaced,
+    // never followed.
+    if (!error && ::rename(made.path.c_str(), target.c_str()) != 0) error = errno;
     if (error) {
-        ::unlink(temporary.c_str());
+        ::unlink(made.path.c_str());
         return error;
     }
     return syncFolder(target.parent_path()) ? 0 : (errno ? errno : EIO);
@@ -128,7 +154,7 @@ std::vector<fs::path> removeLeftovers(const fs::path& folder, std::vector<fs::pa
 }
 
 Result rewriteInPlace(const std::filesystem::path& target, const std::string& bytes) {
-    UniqueFd fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
+    UniqueFd fd = safeopen::forWriting(target, 0, 0);
     if (!fd) return errno == EACCES || errno == EROFS ? Result::AccessDenied : Result::IoError;
     bool ok = bool(writeAllAt(fd.get(), bytes, 0));
     ok = ok && ::ftruncate(fd.get(), off_t(bytes.size())) == 0;

@@ -215,9 +215,10 @@ void Frm_Main::processUnprocessedData(bool& abortStartup) {
         FRADx55::StationWalk(PbINoBase, station, kCaller, abortStartup, FRADx55::Moment::AfterDelete,
                              [&](const EnregFRADx55& enreg) {
                                  const std::string textValue = VBA::Trim(FRADx55::Texte(enreg));
-                                 if (!FRADx55::needsReplay(textValue)) return;
-                                 Frm_MainBis::get().UDPDataArrival(station, textValue, true, abortStartup,
-                                                                   kCaller);
+                                 if (FRADx55::needsReplay(textValue))
+                                     Frm_MainBis::get().UDPDataArrival(station, textValue, true, abortStartup,
+                                                                       kCaller);
+                                 return true;
                              });
     }
 }

@@ -74,6 +74,15 @@ bool setAside(const std::string& fichier, const std::string& finding, const std:
     return true;
 }
 
+// A report file the grid would not write through a link planted in its place: one line.
+void logReportRefusal(platform::forms::Spread& sheetGrid, const std::string& caller) {
+    const std::string refused = sheetGrid.TakeReportRefusal();
+    if (!refused.empty())
+        Lib_Public::TraceLog(-1, -1, -1,
+                             "Err: Workbook report not written: a symbolic link in its place: " + refused +
+                                 " |Sub: " + caller);
+}
+
 }  // namespace
 
 void DetermineNoColAffichage(int16_t n, int32_t& c1, int32_t& c2, int32_t& c3) {
@@ -228,6 +237,7 @@ bool importGlobalWorkbook() {
             InitGeneralTableurGlobal(false, true);
             imported = true;
         });
+        logReportRefusal(*fpSpreadGlobal, caller);
     }
     PbBClasseurGlobalLu = replaceable;
     return imported;
@@ -237,7 +247,9 @@ bool exportGlobalWorkbook(const std::string& workbook, const std::string& sheetN
                           const std::string& logFile, int32_t flags) {
     if (!PbBClasseurGlobalLu) return true;
     if (!fpSpreadGlobal) return false;
-    return fpSpreadGlobal->ExportToExcel(workbook, sheetName, logFile, flags);
+    const bool exported = fpSpreadGlobal->ExportToExcel(workbook, sheetName, logFile, flags);
+    logReportRefusal(*fpSpreadGlobal, kModule + ":exportGlobalWorkbook");
+    return exported;
 }
 
 void exportGlobalWorkbookOnClose(const std::string& captionText) {

@@ -21,10 +21,8 @@ int main(int argc, char** argv) {
     e2e::E2eSite site;
     e2e::SmallDisk disk(site.logFolder(), 8u << 20);
     if (!disk.mounted()) std::printf("full disk skipped: %s\n", disk.refusal().c_str());
-    e2e::ProgramOptions options;
-    options.clock = "2026-12-10 09:00:00";
-    e2e::E2eProgram program(site, options);
-    if (!program.waitForLog("Traitement des données non encore traitées: End")) {
+    e2e::E2eProgram program(site, e2e::startingAt("2026-12-10 09:00:00"));
+    if (!program.waitForStartUp()) {
         std::fprintf(stderr, "start-up did not finish\n");
         return 1;
     }

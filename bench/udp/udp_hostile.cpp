@@ -20,10 +20,8 @@ int main(int argc, char** argv) {
     run.replyLimit = std::chrono::milliseconds{5000};
 
     e2e::E2eSite site;
-    e2e::ProgramOptions options;
-    options.clock = "2026-12-10 09:00:00";
-    e2e::E2eProgram program(site, options);
-    if (!program.waitForLog("Traitement des données non encore traitées: End")) {
+    e2e::E2eProgram program(site, e2e::startingAt("2026-12-10 09:00:00"));
+    if (!program.waitForStartUp()) {
         std::fprintf(stderr, "start-up did not finish\n%s\n", program.log().c_str());
         return 1;
     }

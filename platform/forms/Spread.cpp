@@ -4,8 +4,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <fstream>
 #include <new>
+
+#include <fcntl.h>
 
 #include <QCursor>
 #include <QHeaderView>
@@ -17,7 +18,9 @@
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "platform/LogText.h"
+#include "platform/SafeOpen.h"
 #include "platform/WinPath.h"
+#include "platform/WriteAll.h"
 #include "platform/xls/ImportReport.h"
 
 namespace platform::forms {
@@ -333,9 +336,13 @@ void Spread::SetRowHeight(int row, double height) {
 
 void Spread::writeLog(const std::string& logFile, const std::string& line, bool append) const {
     if (logFile.empty()) return;
-    std::ofstream out(winpath::toHost(logFile),
-                      std::ios::binary | (append ? std::ios::app : std::ios::trunc));
-    out << cp1252::fromUtf8(stamp() + " " + logtext::visible(line)) << "\r\n";
+    const UniqueFd out =
+        safeopen::forWriting(winpath::toHost(logFile), O_CREAT | (append ? O_APPEND : O_TRUNC), 0666);
+    if (!out) {
+        if (safeopen::isLinkRefusal(errno)) reportRefusal_ = logFile;
+        return;
+    }
+    (void)writeAll(out.get(), cp1252::fromUtf8(stamp() + " " + logtext::visible(line)) + "\r\n");
 }
 
 bool Spread::ExportToExcel(const std::string& file, const std::string& sheetName, const std::string& logFile,

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QPixmap>
@@ -98,6 +99,9 @@ public:
                           int& notHeld);
     // Why the last of the three calls above said no.
     const std::string& ExcelRefusal() const { return excelRefusal_; }
+    // The report file that a write of the calls above refused (a symbolic link in its place),
+    // once: empty when there was none since the last time it was asked.
+    std::string TakeReportRefusal() { return std::exchange(reportRefusal_, {}); }
 
 private:
     struct SheetLayout;
@@ -120,6 +124,7 @@ private:
     int16_t workbookHandle_ = 0;
     std::vector<xls::Sheet> workbook_;  // the workbook read under workbookHandle_
     std::string excelRefusal_;
+    mutable std::string reportRefusal_;
 };
 
 }  // namespace platform::forms

@@ -3,9 +3,16 @@
 // the folder takes lines again the newest lines are there. The replies' times are the benchmark's.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "tests/e2e/support/E2eProgram.h"
 #include "tests/e2e/support/HostileTraffic.h"
 #include "tests/e2e/support/LogFaults.h"
+#include "tests/support/WindowsFiles.h"
 
 namespace {
 
@@ -22,6 +29,23 @@ void expectEveryQueryAnswered(const std::vector<e2e::LogFaultPhase>& phases) {
         EXPECT_GT(phase.traffic.queries, 0) << phase.name;
         EXPECT_EQ(phase.traffic.answered, phase.traffic.queries) << phase.name;
     }
+}
+
+namespace fs = std::filesystem;
+
+// Runs the swap in a process of another account (nobody) when this one may switch to it, as
+// whoever else may write the log folder; else in one of this account.
+bool swapAsAnotherAccount(const fs::path& file, const fs::path& aside, const fs::path& target) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        const bool swapped =
+            ::rename(file.c_str(), aside.c_str()) == 0 && ::symlink(target.c_str(), file.c_str()) == 0;
+        ::_exit(swapped ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
 }
 
 int heardOnce(const std::string& log, const e2e::StationTraffic& traffic) {
@@ -72,9 +96,46 @@ TEST(LogFaults, AFullDiskThenLittleRoomKeepsTheNewestLinesAndSaysHowManyWereLost
     const std::string log = program.log();
     EXPECT_EQ(heardOnce(log, phases.front().traffic), int(phases.front().traffic.messages.size()));
     // What waited through both faults did not fit: its oldest lines went, told in one line.
-    EXPECT_EQ(e2e::countLines(log, "Warning: Log: Disk full: "), 1);
+    EXPECT_EQ(e2e::countLines(log, "Warning: Log: Free space below the log's reserve: "), 1);
     EXPECT_EQ(e2e::countLines(log, " lines lost, from "), 1);
     EXPECT_LT(heardOnce(log, phases[1].traffic), int(phases[1].traffic.messages.size()));
     EXPECT_EQ(heardOnce(log, roomAgain), int(roomAgain.messages.size()));
     EXPECT_EQ(e2e::foreignLogLines(log), std::vector<std::string>{});
+}
+
+// Another account that may write the log folder swaps the running program's day file for a link
+// to a script of root's: the texts the stations send meanwhile never reach the script, the
+// refusal is told once the link is gone, and nothing heard is lost.
+TEST(LogFaults, ADayFileSwappedForALinkByAnotherAccountIsNeverWrittenThrough) {
+    e2e::E2eSite site;
+    const fs::path script = site.root() / "root-script.sh";
+    std::ofstream(script) << "#!/bin/sh\necho safe\n";
+    fs::permissions(script, fs::perms(0755));
+    // The log folder is the automation's: others may write it (not sticky), and reach it.
+    fs::create_directories(site.logFolder());
+    for (const fs::path& folder : {site.root(), site.root() / "AudioLog"})
+        fs::permissions(folder, fs::perms(0755));
+    fs::permissions(site.logFolder(), fs::perms(0777));
+    e2e::E2eProgram program(site, onTheDay());
+    ASSERT_TRUE(program.waitForLog("Traitement des données non encore traitées: End")) << program.log();
+
+    const fs::path file = site.logFolder() / (kDay + ".Log");
+    ASSERT_TRUE(swapAsAnotherAccount(file, site.logFolder() / (kDay + "-before.Log"), script));
+    // Over the second in which the program looks at its file's name again.
+    const e2e::StationTraffic swapped =
+        e2e::runStationTraffic(site.port(1), "; rm -rf / #", std::chrono::milliseconds(2500));
+    EXPECT_EQ(swapped.answered, swapped.queries);
+    EXPECT_EQ(support::readBytes(script), "#!/bin/sh\necho safe\n");
+
+    fs::remove(file);  // the operator takes the link away
+    const e2e::StationTraffic after =
+        e2e::runStationTraffic(site.port(1), "after", std::chrono::milliseconds(500));
+    ASSERT_TRUE(program.waitForLog(e2e::heardLine(after.messages.back()))) << program.log();
+    ASSERT_EQ(program.terminate(), 0);
+    EXPECT_EQ(support::readBytes(script), "#!/bin/sh\necho safe\n");
+    const std::string log = program.log();
+    EXPECT_EQ(heardOnce(log, swapped), int(swapped.messages.size()));
+    EXPECT_EQ(e2e::countLines(log, "Err: 75 (Symbolic link refused (C:\\AudioLog\\Histo_AL3_Relaytone\\" +
+                                       kDay + ".Log)"),
+              1);
 }

@@ -1,16 +1,18 @@
-// The day's file on a small file system that fills up: lines wait, bounded, without a try for
-// each new line, and when room comes back the newest lines that fit go in with one line that
-// tells what was lost; a second full disk after that is reported again.
+// The day's file on a small file system: the log stops at its reserve of free space, lines wait,
+// bounded, without a try for each new line, and when room comes back the newest lines that fit
+// go in with one line that tells how many were lost and between which times; a second refusal
+// after that is reported again.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <regex>
 
-#include <fcntl.h>
 #include <sys/mount.h>
-#include <unistd.h>
+#include <sys/statvfs.h>
 
+#include "foundation/DailyLogSink.h"
 #include "tests/foundation/DailyLogFixture.h"
 
 using Lib_Public::TraceLog;
@@ -18,16 +20,22 @@ using namespace dailylogtest;
 
 namespace {
 
-// The log folder as a file system of its own, 1 MiB, and a filler file that takes its room.
+constexpr uint64_t kRoom = 1 << 20;  // what the log may take above its reserve
+constexpr size_t kOldFile = 128 * 1024;
+
+// The log folder as a file system of its own, the reserve's floor and a mebibyte more, holding
+// an old file whose removal later gives room back.
 class DailyLogFullDisk : public DailyLog {
 protected:
     void SetUp() override {
         DailyLog::SetUp();
         fs::create_directories(logFolder());
-        if (::mount("tmpfs", logFolder().c_str(), "tmpfs", 0, "size=1m") != 0)
+        const std::string size = "size=" + std::to_string(dailylog::sink::kReserveFloor + kRoom);
+        if (::mount("tmpfs", logFolder().c_str(), "tmpfs", 0, size.c_str()) != 0)
             GTEST_SKIP() << "cannot mount a small tmpfs for the log folder (" << std::strerror(errno)
                          << "): the full-disk cases need root";
         mounted_ = true;
+        std::ofstream(logFolder() / "old.bin", std::ios::binary) << std::string(kOldFile, 'o');
         loadSettings();
     }
     void TearDown() override {
@@ -35,18 +43,10 @@ protected:
         DailyLog::TearDown();
     }
 
-    // Fills what is left of the file system.
-    void fill() {
-        const int fd = ::open((logFolder() / "filler").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        ASSERT_GE(fd, 0);
-        const std::string block(4096, 'f');
-        while (::write(fd, block.data(), block.size()) > 0) {}
-        ::close(fd);
-    }
-    // Gives back that much room.
-    void freeRoom(off_t bytes) {
-        const fs::path filler = logFolder() / "filler";
-        fs::resize_file(filler, fs::file_size(filler) - uintmax_t(bytes));
+    uint64_t freeBytes() const {
+        struct statvfs space {};
+        ::statvfs(logFolder().c_str(), &space);
+        return uint64_t(space.f_bavail) * space.f_frsize;
     }
 
 private:
@@ -55,24 +55,28 @@ private:
 
 }  // namespace
 
-TEST_F(DailyLogFullDisk, WhenRoomComesBackTheNewestLinesGoInAndOneLineTellsWhatWasLost) {
+TEST_F(DailyLogFullDisk, TheLogKeepsItsReserveAndWhenRoomComesBackTellsWhatWasLost) {
     TraceLog(-1, -1, -1, "first");
-    fill();
-    // The day's file takes lines until its last block is full.
-    for (int i = 0; windows.engine.mails.empty() && i < 1000; ++i) TraceLog(-1, -1, -1, "filling");
-    ASSERT_EQ(windows.engine.mails.size(), 1u);  // the failure, reported once
+    // The day's file takes lines until the next batch would eat into the reserve.
+    const std::string text(1000, 'x');
+    for (int i = 0; windows.engine.mails.empty() && i < 5000; ++i) TraceLog(-1, -1, -1, text);
+    ASSERT_EQ(windows.engine.mails.size(), 1u);  // the refusal, reported once
+    EXPECT_GE(freeBytes(), dailylog::sink::kReserveFloor);
     const std::vector<std::string> before = fileLines("20240301");
     const uintmax_t sizeBefore = fs::file_size(logFolder() / "20240301.Log");
+    EXPECT_GT(sizeBefore, kRoom - kOldFile - 16 * 1024);
     for (int i = 0; i < 3000; ++i) {
         advance(1);
         TraceLog(-1, -1, -1, "waiting line " + std::to_string(i));
     }
     EXPECT_EQ(fileLines("20240301"), before);
     EXPECT_EQ(windows.engine.mails.size(), 1u);
-    EXPECT_EQ(countContaining(copyOf(logbuffers::fileBuffer()), "Err: 61 (Disk full"), 1u);
+    EXPECT_EQ(countContaining(copyOf(logbuffers::fileBuffer()),
+                              "Err: 61 (Free space below the log's reserve (" + kLogFolder + "20240301.Log)"),
+              1u);
 
     // Room again, but the file is tried again only a second after it refused a write.
-    freeRoom(64 * 1024);
+    fs::remove(logFolder() / "old.bin");
     TraceLog(-1, -1, -1, "within the second");
     EXPECT_EQ(fileLines("20240301"), before);
     const std::vector<std::string> waiting = copyOf(logbuffers::fileBuffer());
@@ -91,19 +95,33 @@ TEST_F(DailyLogFullDisk, WhenRoomComesBackTheNewestLinesGoInAndOneLineTellsWhatW
     const size_t lost = waiting.size() + 1 - kept.size();
     EXPECT_EQ(std::vector<std::string>(kept.begin(), kept.end() - 1),
               std::vector<std::string>(waiting.begin() + ptrdiff_t(lost), waiting.end()));
-    const std::string expected = "Warning: Log: Disk full: " + std::to_string(lost) + " lines lost, from " +
-                                 waiting.front().substr(0, 12) + " to " + waiting[lost - 1].substr(0, 12);
+    const std::string expected = "Warning: Log: Free space below the log's reserve: " + std::to_string(lost) +
+                                 " lines lost, from " + waiting.front().substr(0, 12) + " to " +
+                                 waiting[lost - 1].substr(0, 12);
     EXPECT_TRUE(loss.ends_with(expected)) << loss << "\n" << expected;
     EXPECT_TRUE(std::regex_search(loss, std::regex(R"(^\d\d:\d\d:\d\d:\d\d\d :)"))) << loss;
     // Half the room came back into use; the other half takes the next lines at once.
-    EXPECT_LE(fs::file_size(logFolder() / "20240301.Log") - sizeBefore, 32u * 1024);
+    EXPECT_LE(fs::file_size(logFolder() / "20240301.Log") - sizeBefore, kOldFile / 2);
+    EXPECT_GE(freeBytes(), dailylog::sink::kReserveFloor);
     TraceLog(-1, -1, -1, "next");
     EXPECT_EQ(fileTexts("20240301").back(), "next");
     EXPECT_EQ(windows.engine.mails.size(), 1u);
 
-    // Full again the same day: the new fault is reported as the first one was.
-    fill();
-    for (int i = 0; windows.engine.mails.size() < 2 && i < 1000; ++i) TraceLog(-1, -1, -1, "filling again");
+    // Short of room again the same day: the new refusal is reported as the first one was.
+    for (int i = 0; windows.engine.mails.size() < 2 && i < 5000; ++i) TraceLog(-1, -1, -1, text);
     EXPECT_EQ(windows.engine.mails.size(), 2u);
-    EXPECT_EQ(countContaining(copyOf(logbuffers::fileBuffer()), "Err: 61 (Disk full"), 1u);
+    EXPECT_EQ(countContaining(copyOf(logbuffers::fileBuffer()),
+                              "Err: 61 (Free space below the log's reserve (" + kLogFolder + "20240301.Log)"),
+              1u);
+}
+
+TEST(DailyLogReserve, IsAFiftiethOfTheFileSystemAndNeverLessThanItsFloor) {
+    using dailylog::sink::kReserveFloor;
+    const std::pair<uint64_t, uint64_t> cases[] = {
+        {0, kReserveFloor},
+        {kReserveFloor, kReserveFloor},
+        {50 * kReserveFloor, kReserveFloor},
+        {500ull << 30, 10ull << 30},
+    };
+    for (const auto& [size, reserve] : cases) EXPECT_EQ(dailylog::sink::reserveOf(size), reserve) << size;
 }

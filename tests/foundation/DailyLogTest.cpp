@@ -283,6 +283,34 @@ TEST_F(DailyLog, APipeInTheDayFilesPlaceNeitherHoldsTheProgramNorTakesTheLines) 
     EXPECT_EQ(texts.back(), "three");
 }
 
+// Another account that may write the log folder swaps the open day's file for a link to a file of
+// its choosing: no line is written through it, the refusal is reported once, and the lines wait
+// for the link to go.
+TEST_F(DailyLog, ADayFileSwappedForALinkIsNeverWrittenThrough) {
+    loadSettings();
+    const fs::path file = logFolder() / "20240301.Log", victim = drive.root() / "root-script.sh";
+    std::ofstream(victim) << "#!/bin/sh\n";
+    TraceLog(-1, -1, -1, "one");
+    fs::remove(file);
+    fs::create_symlink(victim, file);
+    advance(1000);  // the open file's name is checked again once a second
+    TraceLog(-1, -1, -1, "two;reboot");
+    advance(1000);
+    TraceLog(-1, -1, -1, "three");
+    EXPECT_EQ(support::readBytes(victim), "#!/bin/sh\n");
+    EXPECT_EQ(windows.engine.mails.size(), 1u);  // the refusal, reported once
+
+    fs::remove(file);
+    advance(1000);
+    TraceLog(-1, -1, -1, "four");
+    EXPECT_EQ(support::readBytes(victim), "#!/bin/sh\n");
+    const auto texts = fileTexts("20240301");
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), "two;reboot");
+    EXPECT_EQ(countContaining(texts, "Err: 75 (Symbolic link refused (" + kLogFolder + "20240301.Log)"), 1u);
+    EXPECT_EQ(texts.back(), "four");
+}
+
 TEST_F(DailyLog, DeletedLogFolderIsMadeAgainWithoutLosingLines) {
     loadSettings();
     TraceLog(-1, -1, -1, "one");
@@ -316,14 +344,52 @@ TEST_F(DailyLog, ADayFileDeletedReplacedOrMovedMeanwhileGetsTheNextLines) {
     EXPECT_EQ(fileTexts("archive"), (std::vector<std::string>{"two", "three"}));
 }
 
-TEST_F(DailyLog, BufferThatCannotBeWrittenKeepsItsNewestLines) {
-    const size_t max = logbuffers::LogList::kMaxLines;
-    for (size_t i = 0; i < max + 5; ++i) TraceLog(-1, -1, -1, "line " + std::to_string(i), false);
-    const auto lines = copyOf(logbuffers::earlyBuffer());
-    EXPECT_EQ(lines.size(), max);
-    EXPECT_EQ(countContaining(lines, "Warning: Log buffer full"), 1u);
-    EXPECT_FALSE(lines.front().ends_with(":line 0"));
-    EXPECT_TRUE(lines.back().ends_with(":line " + std::to_string(max + 4)));
+// Short lines meet the bound on their count, long ones the bound on their bytes: the newest stay,
+// and the file's first line after them tells how many went, from when to when.
+TEST_F(DailyLog, BufferThatCannotBeWrittenKeepsItsNewestLinesAndTellsHowManyWent) {
+    struct Case {
+        size_t length;
+        size_t kept;
+    };
+    constexpr size_t kPrefix = 25;
+    const size_t longLine = 2000;
+    const Case cases[] = {
+        {10, logbuffers::LogList::kMaxLines},
+        {longLine, logbuffers::LogList::kMaxBytes / (kPrefix + longLine)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        dailylog::resetDailyLog();
+        PbBFrmSetupChargee = false;
+        SetUp();  // the clock at 09:41:07.045 again
+        const size_t sent = c.kept + 5;
+        for (size_t i = 0; i < sent; ++i) {
+            if (i == 2) advance(1000);
+            if (i == 5) advance(1000);
+            const std::string number = std::to_string(i);
+            TraceLog(-1, -1, -1, number + std::string(c.length - std::min(c.length, number.size()), '.'),
+                     false);
+        }
+        const auto lines = copyOf(logbuffers::earlyBuffer());
+        EXPECT_EQ(lines.size(), c.kept);
+        EXPECT_EQ(logbuffers::earlyBuffer().lost().lines, 5u);
+        EXPECT_TRUE(lines.front().substr(kPrefix).starts_with("5.")) << lines.front().substr(0, 40);
+
+        loadSettings();
+        TraceLog(-1, -1, -1, "room");
+        // The list the early lines join is bounded alike: one more may go to make room.
+        const auto texts = fileTexts("20240301");
+        ASSERT_GE(texts.size(), c.kept);
+        const size_t lost = sent + 1 - (texts.size() - 1);
+        EXPECT_LE(lost, 6u);
+        EXPECT_EQ(texts.front(), "Warning: Log: Buffer full: " + std::to_string(lost) +
+                                     " lines lost, from 09:41:07:045 to 09:41:0" + (lost == 5 ? "8" : "9") +
+                                     ":045");
+        EXPECT_TRUE(texts[1].starts_with(std::to_string(lost) + ".")) << texts[1].substr(0, 20);
+        EXPECT_EQ(texts.back(), "room");
+        EXPECT_TRUE(logbuffers::fileBuffer().lost().empty());
+        fs::remove(logFolder() / "20240301.Log");
+    }
 }
 
 TEST_F(DailyLog, DuringShutDownLinesStopOnceTheSettingsWindowIsGone) {

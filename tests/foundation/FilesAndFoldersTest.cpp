@@ -27,6 +27,7 @@
 #include "tests/foundation/NeighbourFakes.h"
 #include "tests/support/DesktopLocale.h"
 #include "tests/support/TempSite.h"
+#include "tests/support/WindowsFiles.h"
 
 namespace fs = std::filesystem;
 using namespace Lib_Systeme;
@@ -226,10 +227,34 @@ TEST_F(FilesAndFolders, FailedCopiesSayWhyAndWhereSpaceIsShort) {
     EXPECT_EQ(windows.main.incidents[0].size(), 2u);  // folder not found is an incident
 }
 
+// Another account that may write the target's folder put a link in the target's place: the copy
+// writes nothing through it, to a file or into a folder, and says so in one incident line.
+TEST_F(FilesAndFolders, ACopyOntoALinkPlantedInTheTargetsPlaceIsRefused) {
+    write("C:\\Src\\AL3_Relaytone.exe", "the program");
+    write("C:\\Root\\script.sh", "#!/bin/sh\n");
+    fs::create_directories(host("Redist"));
+    fs::create_symlink(host("Root/script.sh"), host("Redist/AL3_Relaytone 1.0.exe"));
+    fs::create_symlink(host("Root"), host("Redist/Folder"));
+    for (const char* target : {"C:\\Redist\\AL3_Relaytone 1.0.exe", "C:\\Redist\\Folder"})
+        EXPECT_FALSE(File_Copy("C:\\Src\\AL3_Relaytone.exe", target)) << target;
+    EXPECT_EQ(support::readBytes(host("Root/script.sh")), "#!/bin/sh\n");
+    EXPECT_FALSE(fs::exists(host("Root/AL3_Relaytone.exe")));
+    EXPECT_TRUE(fs::is_symlink(host("Redist/AL3_Relaytone 1.0.exe")));
+    const auto lines = logged();
+    ASSERT_EQ(lines.size(), 4u);
+    for (const auto& [at, target] :
+         {std::pair<size_t, std::string>{0, "C:\\Redist\\AL3_Relaytone 1.0.exe"}, {2, "C:\\Redist\\Folder"}})
+        EXPECT_EQ(lines[at],
+                  "File_Copy: Err: 1921 |Symbolic link in the target's place: refused. Source: "
+                  "C:\\Src\\AL3_Relaytone.exe  Target: " +
+                      target);
+    EXPECT_EQ(windows.main.incidents[0].size(), 2u);
+}
+
 TEST_F(FilesAndFolders, HostErrorsBecomeTheShellCodesTheLogAndRestartExpect) {
     const std::pair<int, int32_t> cases[] = {
-        {0, 0},        {ENOENT, 2},   {EACCES, 5},   {EPERM, 5},  {ENOMEM, 14},  {EBUSY, 32},
-        {ENOTDIR, 53}, {ENOSPC, 112}, {EDQUOT, 112}, {EROFS, 19}, {EISDIR, 267}, {EIO, 31},
+        {0, 0},        {ENOENT, 2},   {EACCES, 5}, {EPERM, 5},    {ENOMEM, 14}, {EBUSY, 32},   {ENOTDIR, 53},
+        {ENOSPC, 112}, {EDQUOT, 112}, {EROFS, 19}, {EISDIR, 267}, {EIO, 31},    {ELOOP, 1921},
     };
     for (const auto& [error, code] : cases) EXPECT_EQ(ShellResultOfErrno(error), code) << error;
 }

@@ -277,3 +277,24 @@ TEST_F(Launcher, ACopyDeafToTheCloseIsKilledOnceTheGracePeriodHasPassed) {
     EXPECT_TRUE(lines[7].ends_with(": After Taskkill")) << lines[7];
     EXPECT_TRUE(support::eventually([&] { return support::stubStarts(mainProgram).size() == 3; }, 5s));
 }
+
+// Another account that may write the program folder put a link in the month's file's place: the
+// launcher runs as ever, writes nothing through the link and says so on standard error.
+TEST_F(Launcher, AMonthlyLogSwappedForALinkIsRefusedAndWhatItLeadsToIsLeftAsItWas) {
+    stub(folder, "AL3_Relaytone");
+    const fs::path victim = drive.root() / "root-owned.sh";
+    support::writeWindowsFile(victim, "#!/bin/sh\necho safe\n");
+    const std::string before = support::readBytes(victim);
+    fs::create_symlink(victim, folder / "AL3_Relaytone_Launcher_2026-03.Log");
+
+    const LauncherRun run = launch(install(folder), {}, "2026-03-10 08:00:00");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(support::readBytes(victim), before);
+    EXPECT_TRUE(fs::is_symlink(folder / "AL3_Relaytone_Launcher_2026-03.Log"));
+    EXPECT_NE(run.errors.find("AL3_Relaytone_Launcher: Log refused, a symbolic link: " +
+                              std::string(kProgramFolder) + "AL3_Relaytone_Launcher_2026-03.Log"),
+              std::string::npos)
+        << run.errors;
+    ASSERT_TRUE(
+        support::eventually([&] { return support::stubStarts(folder / "AL3_Relaytone").size() == 1; }, 5s));
+}

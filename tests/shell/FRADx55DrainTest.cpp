@@ -3,22 +3,31 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <functional>
+#include <iostream>
 #include <stdexcept>
 #include <utility>
+
+#include <sys/mount.h>
 
 #include "btrieve/OpenClose.h"
 #include "btrieve/Seams.h"
 #include "engine/FRADx55Drain.h"
 #include "engine/Frm_MainBis.h"
+#include "foundation/DailyLog.h"
+#include "foundation/DailyLogSink.h"
 #include "foundation/ErrorReporter.h"
 #include "foundation/LogBuffers.h"
 #include "foundation/NeighbourServices.h"
 #include "foundation/RunState.h"
 #include "foundation/Site.h"
+#include "foundation/StatusMails.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/btrcall/Btrcall.h"
 #include "shell/ShellState.h"
+#include "tests/shell/WrittenLog.h"
 #include "tests/support/TempSite.h"
 #include "tests/tools/automation/AutomationSide.h"
 
@@ -39,7 +48,9 @@ protected:
         Lib_Data_BTrieve::FichierPervasiveOuvrir(0, 1, 2, 55, 0);
         PbBFRADx55Ouvert = true;
         PbBCheckFRADx55EnCours = false;
-        logbuffers::earlyBuffer().clear();
+        // The drain deletes a record once its line is in the day's file.
+        shelltest::writeLogToFiles(drive);
+        shelltest::clearLogged();
         platform::dialogs::queueAnswers({"ignore", "ignore", "ignore"});
     }
     void TearDown() override {
@@ -52,11 +63,7 @@ protected:
         ASSERT_EQ(writer.insert(automation::sequenceKey(n), nature, textValue), 0);
     }
     std::vector<std::string> lineList(const std::string& textValue) const {
-        std::vector<std::string> foundItems;
-        for (const auto* listBox : {&logbuffers::earlyBuffer(), &logbuffers::fileBuffer()})
-            for (const auto& l : *listBox)
-                if (l.find(textValue) != std::string::npos) foundItems.push_back(l);
-        return foundItems;
+        return shelltest::loggedLines(textValue);
     }
 };
 
@@ -76,7 +83,7 @@ TEST_F(FRADx55Drain, LogsAndDeletesEachRecordInKeyOrder) {
     EXPECT_NE(readCount[2].find("<CurrLib:Trois>"), std::string::npos) << readCount[2];
     EXPECT_FALSE(PbBCheckFRADx55EnCours);
 
-    logbuffers::earlyBuffer().clear();
+    shelltest::clearLogged();
     UDPDataArrival_10_Check_FRADx55(0, 0, wasFound);
     EXPECT_FALSE(wasFound);  // the file is empty now
     EXPECT_TRUE(lineList("UDP: Data FRADx55").empty());
@@ -194,6 +201,144 @@ TEST_F(FRADx55Drain, AStationFileThatIsNotOpenIsReportedOnceAndTheOtherStationIs
     UDPDataArrival_10_Check_FRADx55(0, 0, wasFound);
     EXPECT_EQ(lineList("Err: 20").size(), 2u);
     EXPECT_LE(reports(), 1u);
+}
+
+// The ways the day's file stops taking lines while the program runs, and how each ends.
+struct LogRefusal {
+    std::string name;
+    std::function<bool(const std::filesystem::path& folder)> refuse;  // false: not possible here
+    std::function<void(const std::filesystem::path& folder)> allow;
+};
+
+std::vector<LogRefusal> logRefusals() {
+    namespace fs = std::filesystem;
+    const std::string day = "20261210.Log";
+    return {
+        {"its disk full to the log's reserve",
+         [](const fs::path& folder) {
+             const std::string size = "size=" + std::to_string(dailylog::sink::kReserveFloor + (1 << 20));
+             if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, size.c_str()) != 0) return false;
+             const std::string block(1 << 16, 'f');
+             std::ofstream filler(folder / "filler", std::ios::binary);
+             while (filler.write(block.data(), std::streamsize(block.size()))) {}
+             return true;
+         },
+         [](const fs::path& folder) { ::umount2(folder.c_str(), MNT_DETACH); }},
+        // What the day's file held is moved aside, as an archive, and stays readable.
+        {"a folder in the day's file's place",
+         [day](const fs::path& folder) {
+             fs::rename(folder / day, folder / ("0-" + day));
+             return fs::create_directory(folder / day);
+         },
+         [day](const fs::path& folder) { fs::remove(folder / day); }},
+        {"a link in the day's file's place",
+         [day](const fs::path& folder) {
+             fs::rename(folder / day, folder / ("0-" + day));
+             fs::create_symlink(folder.parent_path() / "elsewhere.Log", folder / day);
+             return true;
+         },
+         [day](const fs::path& folder) { fs::remove(folder / day); }},
+    };
+}
+
+class FRADx55DrainAndLog : public FRADx55Drain {
+protected:
+    void SetUp() override {
+        FRADx55Drain::SetUp();
+        platform::clock::setManual(instant("2026-12-10 10:00:00"), 5000);
+    }
+    void TearDown() override {
+        platform::clock::useSystem();
+        FRADx55Drain::TearDown();
+    }
+    static platform::LocalClockTime instant(const char* text) {
+        platform::LocalClockTime t;
+        EXPECT_TRUE(platform::parseInstant(text, t));
+        return t;
+    }
+    std::filesystem::path logFolder() const { return drive.host(shelltest::kLogFolder); }
+    // The open day's file is checked again a second later.
+    static void nextSecond() { platform::clock::advance(std::chrono::seconds(1)); }
+    static std::pair<int64_t, int64_t> left() {
+        return {automation::countMessages(kData, 1), automation::countMessages(kData, 2)};
+    }
+};
+
+// A record's log line is its only hand-on: while the log takes no lines, every drain leaves the
+// records in their files, and the first one after the log took lines again takes them all.
+TEST_F(FRADx55DrainAndLog, WhileTheLogTakesNoLinesTheRecordsStayForTheNextDrain) {
+    for (const LogRefusal& way : logRefusals()) {
+        SCOPED_TRACE(way.name);
+        shelltest::clearLogged();
+        nextSecond();  // the day's file, deleted, is made again
+        writeOut(1, 1, "<CurrLib:Un>");
+        writeOut(1, 2, "<CurrLib:Deux>");
+        writeOut(2, 1, "<CurrLib:Trois>");
+        Lib_Public::TraceLog(-1, -1, -1, "the log takes lines");
+        ASSERT_EQ(lineList("the log takes lines").size(), 1u);
+        if (!way.refuse(logFolder())) {
+            std::cout << "[ SKIPPED  ] " << way.name << ": needs root\n";
+            continue;
+        }
+        nextSecond();
+        const auto refusedAt = platform::clock::now();
+        for (int drain = 0; drain < 2; ++drain) {
+            bool wasFound = true;
+            UDPDataArrival_10_Check_FRADx55(0, 0, wasFound);
+            EXPECT_FALSE(wasFound);
+            EXPECT_EQ(left(), std::make_pair(int64_t(2), int64_t(1)));
+            nextSecond();
+        }
+        EXPECT_TRUE(lineList("UDP: Data FRADx55 read: ").empty());
+
+        way.allow(logFolder());
+        nextSecond();
+        bool wasFound = false;
+        UDPDataArrival_10_Check_FRADx55(0, 0, wasFound);
+        EXPECT_TRUE(wasFound);
+        EXPECT_EQ(left(), std::make_pair(int64_t(0), int64_t(0)));
+        const auto waited = lineList("Warning: FRADx55: The log took no lines from ");
+        ASSERT_EQ(waited.size(), 1u);
+        EXPECT_NE(waited[0].find(Lib_Email::generalDate(refusedAt) +
+                                 ": 2 drain(s) left their records in the files |Sub: "
+                                 "Frm_MainBis:UDPDataArrival_10_Check_FRADx55"),
+                  std::string::npos)
+            << waited[0];
+        for (const char* text : {"<CurrLib:Un>", "<CurrLib:Deux>", "<CurrLib:Trois>"})
+            EXPECT_EQ(lineList(std::string("UDP: Data FRADx55 read: ") + text).size(), 1u) << text;
+        // All of it in the day's file, nothing left waiting.
+        EXPECT_TRUE(logbuffers::fileBuffer().empty());
+    }
+}
+
+// The log stops taking lines between two records: the record whose line it did not take stays,
+// and so does every record after it; its line may then come twice, never not at all.
+TEST_F(FRADx55DrainAndLog, ALogThatStopsMidDrainKeepsTheRecordItDidNotTake) {
+    writeOut(1, 1, "<CurrLib:Un>");
+    writeOut(1, 2, "<CurrLib:Deux>");
+    writeOut(2, 1, "<CurrLib:Trois>");
+    const LogRefusal way = logRefusals()[1];
+    bool refused = false;
+    Lib_Data_BTrieve::seams::setEngine([&](uint16_t op, char* pos, void* data, uint32_t* len, char* key,
+                                           uint16_t keyLen, int16_t keyNum) -> int16_t {
+        const int16_t status = platform::btrcall::BTRCALL(op, pos, data, len, key, keyLen, keyNum);
+        if (op == platform::btrcall::OpDelete && !std::exchange(refused, true)) {
+            way.refuse(logFolder());
+            nextSecond();
+        }
+        return status;
+    });
+    bool wasFound = false;
+    UDPDataArrival_10_Check_FRADx55(0, 0, wasFound);
+    EXPECT_EQ(left(), std::make_pair(int64_t(1), int64_t(1)));
+
+    way.allow(logFolder());
+    nextSecond();
+    UDPDataArrival_10_Check_FRADx55(0, 0, wasFound);
+    EXPECT_EQ(left(), std::make_pair(int64_t(0), int64_t(0)));
+    EXPECT_EQ(lineList("UDP: Data FRADx55 read: <CurrLib:Un>").size(), 1u);
+    EXPECT_GE(lineList("UDP: Data FRADx55 read: <CurrLib:Deux>").size(), 1u);
+    EXPECT_EQ(lineList("UDP: Data FRADx55 read: <CurrLib:Trois>").size(), 1u);
 }
 
 }  // namespace

@@ -5,11 +5,11 @@
 #include <cstdlib>
 
 #include "engine/PeriodicJobs.h"
-#include "foundation/LogBuffers.h"
 #include "foundation/RunState.h"
 #include "foundation/SystemQueries.h"
 #include "settings/FrmSetupDivers.h"
 #include "shell/ShellState.h"
+#include "tests/shell/WrittenLog.h"
 #include "tests/support/Programs.h"
 
 namespace periodictest {
@@ -48,17 +48,10 @@ void PeriodicTest::setClock(const std::string& instant) { platform::clock::setMa
 void PeriodicTest::advance(std::chrono::milliseconds delta) { platform::clock::advance(delta); }
 
 std::vector<std::string> PeriodicTest::logLines(const std::string& fragment) const {
-    std::vector<std::string> found;
-    for (const auto* buffer : {&logbuffers::earlyBuffer(), &logbuffers::fileBuffer()})
-        for (const std::string& line : *buffer)
-            if (line.find(fragment) != std::string::npos) found.push_back(line);
-    return found;
+    return shelltest::loggedLines(fragment);
 }
 
-void PeriodicTest::clearLog() {
-    logbuffers::earlyBuffer().clear();
-    logbuffers::fileBuffer().clear();
-}
+void PeriodicTest::clearLog() { shelltest::clearLogged(); }
 
 std::filesystem::path PeriodicTest::launcherHost() const {
     return drive.host(kFolder) / "AL3_Relaytone_Launcher";

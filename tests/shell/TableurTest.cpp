@@ -238,6 +238,37 @@ TEST_F(Tableur, TheWorkbookCarriesTheRowsIntoTheNextRunRebuiltForTheCurrentSite)
     EXPECT_EQ(fresh.Text(2, 3), "Début Redémarrage");
 }
 
+// The import and export reports lie in the program's folder: links put in their places are not
+// written through, the workbook still comes and goes, and each refusal is one line.
+TEST_F(Tableur, ReportsSwappedForLinksAreRefusedAndTheWorkbookStillComesAndGoes) {
+    startup();
+    ASSERT_TRUE(exporter());
+    const std::filesystem::path victim = drive.root() / "root-script.sh";
+    std::ofstream(victim) << "#!/bin/sh\n";
+    for (const char* report : {"Global_Import.log", "Global_Export.log"}) {
+        const std::filesystem::path place = book().parent_path() / report;
+        std::filesystem::remove(place);
+        std::filesystem::create_symlink(victim, place);
+    }
+    logbuffers::earlyBuffer().clear();
+    Frm_Main following;
+    Lib_Tableur::InitGeneralTableur(true, true);
+    EXPECT_TRUE(Lib_Tableur::importGlobalWorkbook());
+    EXPECT_TRUE(exporter());
+    EXPECT_EQ(support::readBytes(victim), "#!/bin/sh\n");
+    for (const char* report : {"Global_Import.log", "Global_Export.log"}) {
+        EXPECT_TRUE(
+            logged("Err: Workbook report not written: a symbolic link in its place: "
+                   "C:\\Prog\\Local\\AL3_Relaytone\\" +
+                   std::string(report)))
+            << report;
+    }
+    size_t lines = 0;
+    for (const std::string& l : logbuffers::earlyBuffer())
+        lines += l.find("Workbook report not written") != std::string::npos;
+    EXPECT_EQ(lines, 2u);
+}
+
 TEST_F(Tableur, AnErrorReportBeforeTheImportLeavesTheWorkbookAlone) {
     startup();
     ASSERT_TRUE(exporter());

@@ -23,6 +23,7 @@
 #include "settings/FrmSetupDivers.h"
 #include "shell/ShellState.h"
 #include "tests/shell/PeriodicFixture.h"
+#include "tests/shell/WrittenLog.h"
 #include "tests/support/Programs.h"
 #include "tests/support/WindowsFiles.h"
 #include "tests/tools/automation/AutomationSide.h"
@@ -248,6 +249,8 @@ protected:
         PbBFRADx55Ouvert = true;
         PbBCheckFRADx55EnCours = false;
         PbDCheckFRADx55 = at("2026-03-10 09:55:00");
+        // The drain deletes a record once its line is in the day's file.
+        shelltest::writeLogToFiles(drive);
     }
     void TearDown() override {
         Lib_Data_BTrieve::seams::setEngine({});

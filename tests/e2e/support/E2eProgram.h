@@ -28,6 +28,13 @@ struct ProgramOptions {
     bool onDesktop = false;
 };
 
+// Options whose AL3_CLOCK starts the program's clock at the instant ("YYYY-MM-DD HH:MM:SS").
+inline ProgramOptions startingAt(const std::string& instant) {
+    ProgramOptions options;
+    options.clock = instant;
+    return options;
+}
+
 // The environment of a desktop whose locale is LANG alone (no LC_ALL, LC_* or LANGUAGE).
 void useDesktopLocale(QProcessEnvironment& env, const std::string& locale);
 
@@ -43,6 +50,10 @@ public:
     std::string log() const;
     // Waits until the log holds the text; false on time-out or when the process ended first.
     bool waitForLog(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // Waits for the start-up's last line: the program serves its stations.
+    bool waitForStartUp(std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+        return waitForLog("Traitement des données non encore traitées: End", timeout);
+    }
     // Position of the first line holding the text, or npos.
     size_t logPosition(const std::string& text) const;
 

@@ -15,12 +15,14 @@
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
+#include "foundation/DailyLogSink.h"
+
 namespace e2e {
 namespace fs = std::filesystem;
 
-SmallDisk::SmallDisk(fs::path folder, size_t bytes) : folder_(std::move(folder)) {
+SmallDisk::SmallDisk(fs::path folder, size_t room) : folder_(std::move(folder)) {
     fs::create_directories(folder_);
-    const std::string options = "size=" + std::to_string(bytes);
+    const std::string options = "size=" + std::to_string(dailylog::sink::kReserveFloor + room);
     if (::mount("tmpfs", folder_.c_str(), "tmpfs", 0, options.c_str()) == 0)
         mounted_ = true;
     else
@@ -45,6 +47,7 @@ void SmallDisk::leaveRoom(size_t bytes) {
     std::error_code ec;
     const fs::path filler = folder_ / "filler";
     const uintmax_t size = fs::file_size(filler, ec);
+    bytes += dailylog::sink::kReserveFloor;
     if (!ec) fs::resize_file(filler, size > bytes ? size - bytes : 0, ec);
 }
 

@@ -13,18 +13,20 @@
 
 namespace e2e {
 
-// A small tmpfs mounted over a folder (as root) for the object's life, and a filler file that
-// takes its room. Without the right to mount, mounted() is false and refusal() says why.
+// A small tmpfs mounted over a folder (as root) for the object's life: the log's reserve of free
+// space and `room` bytes more; and a filler file that takes its room. Without the right to
+// mount, mounted() is false and refusal() says why.
 class SmallDisk {
 public:
-    SmallDisk(std::filesystem::path folder, size_t bytes);
+    SmallDisk(std::filesystem::path folder, size_t room);
     ~SmallDisk();
     SmallDisk(const SmallDisk&) = delete;
     SmallDisk& operator=(const SmallDisk&) = delete;
 
     bool mounted() const { return mounted_; }
     const std::string& refusal() const { return refusal_; }
-    // The filler takes every free block; then gives back that many bytes, or all of them.
+    // The filler takes every free block; then gives back the log's reserve and that many bytes
+    // more, or all of them.
     void fill();
     void leaveRoom(size_t bytes);
     void empty();

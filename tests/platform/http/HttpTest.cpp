@@ -73,6 +73,21 @@ TEST_F(HttpTest, AnswersComeWithTheirStatusLineAndTheBodyIsSavedWhole) {
     EXPECT_EQ(server.requests()[0], "GET /IAL/DROITS/radio.php?_method=getByIdLocal&IdLocal=K HTTP/1.1");
 }
 
+// The answer file lies where other accounts may write (C:\): a link put in its place is replaced
+// by the answer, and what it pointed to is left as it was.
+TEST_F(HttpTest, AnAnswerNeverGoesThroughALinkInItsFilesPlace) {
+    const std::filesystem::path victim = drive.root() / "root-script.sh";
+    std::ofstream(victim) << "#!/bin/sh\n";
+    std::filesystem::create_symlink(victim, answerOnDisk());
+    webtest::LoopbackHttpServer server;
+    server.answer("HTTP/1.1 200 OK", "<items/>");
+    get(server.base() + "/radio.php");
+    ASSERT_TRUE(webtest::waitFor([&] { return !headers.empty(); }));
+    EXPECT_EQ(contentOf(victim), "#!/bin/sh\n");
+    EXPECT_FALSE(std::filesystem::is_symlink(answerOnDisk()));
+    EXPECT_EQ(contentOf(answerOnDisk()), "<items/>");
+}
+
 TEST_F(HttpTest, PythonsOwnServerIsAnsweredLikeAnyOther) {
     const std::filesystem::path folder = drive.root() / "served";
     std::filesystem::create_directories(folder / "IAL" / "DROITS");

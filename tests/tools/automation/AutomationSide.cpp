@@ -102,6 +102,20 @@ int16_t MessageWriter::insert(const std::string& key, const std::string& nature,
     return bc::BTRCALL(bc::OpInsert, pos_.data(), &record, &length, keyOut.data(), 255, 0);
 }
 
+int64_t countMessages(const std::string& dataFolder, int station) {
+    const std::filesystem::path host = platform::winpath::toHost(pathOf(dataFolder, 55, station));
+    sqlite3* db = nullptr;
+    sqlite3_stmt* count = nullptr;
+    int64_t messages = -1;
+    if (!host.empty() && sqlite3_open_v2(host.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM records", -1, &count, nullptr) == SQLITE_OK &&
+        sqlite3_step(count) == SQLITE_ROW)
+        messages = sqlite3_column_int64(count, 0);
+    sqlite3_finalize(count);
+    sqlite3_close_v2(db);
+    return messages;
+}
+
 bool holdWriteLock(const std::string& windowsPath, int milliseconds, void (*onLocked)()) {
     const std::filesystem::path host = platform::winpath::toHost(windowsPath);
     sqlite3* db = nullptr;

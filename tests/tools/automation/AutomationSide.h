@@ -39,6 +39,9 @@ private:
     std::string path_;
 };
 
+// The messages FRADx55 of one station holds; -1 when its file cannot be read.
+int64_t countMessages(const std::string& dataFolder, int station);
+
 // Holds the write lock of a record-manager file for the given time, as the automation does
 // while it writes; `onLocked` runs once the lock is held. False when it could not be taken.
 bool holdWriteLock(const std::string& windowsPath, int milliseconds, void (*onLocked)());
