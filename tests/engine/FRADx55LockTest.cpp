@@ -13,6 +13,7 @@
 #include "tests/e2e/support/TimeProbe.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/support/Programs.h"
+#include "tests/support/WrittenLog.h"
 #include "tests/tools/automation/AutomationSide.h"
 
 using enginetest::EngineTest;
@@ -40,6 +41,9 @@ protected:
         Lib_Data_BTrieve_2::InitGeneralData();
         Lib_Data_BTrieve::FichierPervasiveOuvrir(0, 1, 2, 55, 0);
         PbBFRADx55Ouvert = true;
+        // The drain deletes a record once its line is in the day's file.
+        support::writeLogToFiles(drive);
+        support::clearLogged();
     }
     void TearDown() override {
         if (holder.state() != QProcess::NotRunning) {
@@ -77,10 +81,12 @@ TEST_F(FRADx55Lock, TheTimeIsAnsweredWhileTheDrainWaitsAndTheLockedRecordsComeAt
     EXPECT_GT(probe.queriesBetween(from, to), 20);
     EXPECT_GE(to - from, std::chrono::seconds(3)) << "the lock is waited out a few seconds";
     EXPECT_TRUE(wasFound);
-    EXPECT_EQ(logCount("Err:"), 1);
-    EXPECT_EQ(logCount("Err: BTRieve: Status 84 after 4 tries |File:55 Station:1 OP:04 K:00 |Sub: "
-                       "Frm_MainBis:UDPDataArrival_10_Check_FRADx55"),
-              1);
+    EXPECT_EQ(support::loggedLines("Err:").size(), 1u);
+    EXPECT_EQ(
+        support::loggedLines("Err: BTRieve: Status 84 after 4 tries |File:55 Station:1 OP:04 K:00 |Sub: "
+                             "Frm_MainBis:UDPDataArrival_10_Check_FRADx55")
+            .size(),
+        1u);
     EXPECT_TRUE(platform::dialogs::asked().empty()) << "no box holds a drain";
     EXPECT_FALSE(PbBCheckFRADx55EnCours);
 

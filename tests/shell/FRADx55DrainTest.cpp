@@ -27,7 +27,7 @@
 #include "platform/Dialogs.h"
 #include "platform/btrcall/Btrcall.h"
 #include "shell/ShellState.h"
-#include "tests/shell/WrittenLog.h"
+#include "tests/support/WrittenLog.h"
 #include "tests/support/TempSite.h"
 #include "tests/tools/automation/AutomationSide.h"
 
@@ -49,8 +49,8 @@ protected:
         PbBFRADx55Ouvert = true;
         PbBCheckFRADx55EnCours = false;
         // The drain deletes a record once its line is in the day's file.
-        shelltest::writeLogToFiles(drive);
-        shelltest::clearLogged();
+        support::writeLogToFiles(drive);
+        support::clearLogged();
         platform::dialogs::queueAnswers({"ignore", "ignore", "ignore"});
     }
     void TearDown() override {
@@ -63,7 +63,7 @@ protected:
         ASSERT_EQ(writer.insert(automation::sequenceKey(n), nature, textValue), 0);
     }
     std::vector<std::string> lineList(const std::string& textValue) const {
-        return shelltest::loggedLines(textValue);
+        return support::loggedLines(textValue);
     }
 };
 
@@ -83,7 +83,7 @@ TEST_F(FRADx55Drain, LogsAndDeletesEachRecordInKeyOrder) {
     EXPECT_NE(readCount[2].find("<CurrLib:Trois>"), std::string::npos) << readCount[2];
     EXPECT_FALSE(PbBCheckFRADx55EnCours);
 
-    shelltest::clearLogged();
+    support::clearLogged();
     UDPDataArrival_10_Check_FRADx55(0, 0, wasFound);
     EXPECT_FALSE(wasFound);  // the file is empty now
     EXPECT_TRUE(lineList("UDP: Data FRADx55").empty());
@@ -256,7 +256,7 @@ protected:
         EXPECT_TRUE(platform::parseInstant(text, t));
         return t;
     }
-    std::filesystem::path logFolder() const { return drive.host(shelltest::kLogFolder); }
+    std::filesystem::path logFolder() const { return drive.host(support::kLogFolder); }
     // The open day's file is checked again a second later.
     static void nextSecond() { platform::clock::advance(std::chrono::seconds(1)); }
     static std::pair<int64_t, int64_t> left() {
@@ -269,7 +269,7 @@ protected:
 TEST_F(FRADx55DrainAndLog, WhileTheLogTakesNoLinesTheRecordsStayForTheNextDrain) {
     for (const LogRefusal& way : logRefusals()) {
         SCOPED_TRACE(way.name);
-        shelltest::clearLogged();
+        support::clearLogged();
         nextSecond();  // the day's file, deleted, is made again
         writeOut(1, 1, "<CurrLib:Un>");
         writeOut(1, 2, "<CurrLib:Deux>");

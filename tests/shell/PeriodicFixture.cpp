@@ -9,7 +9,7 @@
 #include "foundation/SystemQueries.h"
 #include "settings/FrmSetupDivers.h"
 #include "shell/ShellState.h"
-#include "tests/shell/WrittenLog.h"
+#include "tests/support/WrittenLog.h"
 #include "tests/support/Programs.h"
 
 namespace periodictest {
@@ -48,10 +48,10 @@ void PeriodicTest::setClock(const std::string& instant) { platform::clock::setMa
 void PeriodicTest::advance(std::chrono::milliseconds delta) { platform::clock::advance(delta); }
 
 std::vector<std::string> PeriodicTest::logLines(const std::string& fragment) const {
-    return shelltest::loggedLines(fragment);
+    return support::loggedLines(fragment);
 }
 
-void PeriodicTest::clearLog() { shelltest::clearLogged(); }
+void PeriodicTest::clearLog() { support::clearLogged(); }
 
 std::filesystem::path PeriodicTest::launcherHost() const {
     return drive.host(kFolder) / "AL3_Relaytone_Launcher";

@@ -23,7 +23,7 @@
 #include "settings/FrmSetupDivers.h"
 #include "shell/ShellState.h"
 #include "tests/shell/PeriodicFixture.h"
-#include "tests/shell/WrittenLog.h"
+#include "tests/support/WrittenLog.h"
 #include "tests/support/Programs.h"
 #include "tests/support/WindowsFiles.h"
 #include "tests/tools/automation/AutomationSide.h"
@@ -250,7 +250,7 @@ protected:
         PbBCheckFRADx55EnCours = false;
         PbDCheckFRADx55 = at("2026-03-10 09:55:00");
         // The drain deletes a record once its line is in the day's file.
-        shelltest::writeLogToFiles(drive);
+        support::writeLogToFiles(drive);
     }
     void TearDown() override {
         Lib_Data_BTrieve::seams::setEngine({});

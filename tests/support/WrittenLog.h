@@ -1,5 +1,5 @@
 // The daily log as once the settings window has loaded, its day's files under the test's C: root,
-// read back with what still waits in its buffers: for the shell's tests whose subject is a line
+// read back with what still waits in its buffers: for the tests whose subject is a line
 // that reached the file.
 #pragma once
 
@@ -9,7 +9,7 @@
 
 #include "tests/support/TempSite.h"
 
-namespace shelltest {
+namespace support {
 
 inline const std::string kLogFolder = "C:\\AudioLog\\Histo_AL3_Relaytone\\";
 
@@ -21,4 +21,4 @@ std::vector<std::string> loggedLines(const std::string& fragment);
 // No line anywhere: the buffers emptied and the day's files removed.
 void clearLogged();
 
-}  // namespace shelltest
+}  // namespace support

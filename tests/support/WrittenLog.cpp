@@ -1,5 +1,5 @@
-// The log's files and buffers read back for the shell's tests.
-#include "tests/shell/WrittenLog.h"
+// The log's files and buffers read back for the tests.
+#include "tests/support/WrittenLog.h"
 
 #include <algorithm>
 
@@ -8,7 +8,7 @@
 #include "platform/WinPath.h"
 #include "tests/support/WindowsFiles.h"
 
-namespace shelltest {
+namespace support {
 namespace fs = std::filesystem;
 namespace {
 
@@ -54,4 +54,4 @@ void clearLogged() {
     logbuffers::fileBuffer().clear();
 }
 
-}  // namespace shelltest
+}  // namespace support
