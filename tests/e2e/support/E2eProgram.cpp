@@ -71,11 +71,23 @@ std::string E2eProgram::log() const {
 }
 
 bool E2eProgram::waitForLog(const std::string& text, std::chrono::milliseconds timeout) {
+    return waitForLogTimes(text, 1, timeout);
+}
+
+bool E2eProgram::waitForLogTimes(const std::string& text, size_t times, std::chrono::milliseconds timeout) {
+    const auto reached = [&] {
+        const std::string whole = log();
+        size_t found = 0;
+        for (size_t at = whole.find(text); at != std::string::npos && found < times;
+             at = whole.find(text, at + text.size()))
+            ++found;
+        return found >= times;
+    };
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < timeout.count()) {
-        if (log().find(text) != std::string::npos) return true;
-        if (!running()) return log().find(text) != std::string::npos;
+        if (reached()) return true;
+        if (!running()) return reached();
         process_.waitForFinished(50);
         QCoreApplication::processEvents();
     }

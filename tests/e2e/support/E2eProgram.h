@@ -43,6 +43,9 @@ public:
     std::string log() const;
     // Waits until the log holds the text; false on time-out or when the process ended first.
     bool waitForLog(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // The same, until the log (shared by every copy on the site) holds the text that many times.
+    bool waitForLogTimes(const std::string& text, size_t times,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(20));
     // Position of the first line holding the text, or npos.
     size_t logPosition(const std::string& text) const;
 
