@@ -11,6 +11,13 @@ inline bool PbBFRADx55Ouvert = false;
 inline bool PbBFRAD059Ouvert = false;
 inline bool PbBCheckFRADx55EnCours = false;
 inline platform::LocalClockTime PbDCheckFRADx55{};
+inline uint64_t drainStartTick = 0;  // the same start on the tick: the watchdog's five minutes
+
+// A drain starts: the moment its warning line shows and the tick the watchdog measures from.
+inline void markDrainStart() {
+    PbDCheckFRADx55 = platform::clock::now();
+    drainStartTick = platform::clock::tick64();
+}
 
 // Back to the start of the process: no relaunch planned, no message file found or drained.
 inline void resetEngineState() {
@@ -20,4 +27,5 @@ inline void resetEngineState() {
     PbBFRAD059Ouvert = false;
     PbBCheckFRADx55EnCours = false;
     PbDCheckFRADx55 = {};
+    drainStartTick = 0;
 }

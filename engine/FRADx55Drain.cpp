@@ -80,7 +80,7 @@ void UDPDataArrival_10_Check_FRADx55(int16_t noBase, int16_t, bool& wasFound) {
     if (PbBCheckFRADx55EnCours) return;
     // Cleared on every way out: a drain that failed must not stop all the later ones.
     const platform::ScopedFlag walker(PbBCheckFRADx55EnCours);
-    PbDCheckFRADx55 = platform::clock::now();
+    markDrainStart();
     const bool never = false;
     for (int16_t station = 1; station <= PbINbStations; ++station) {
         // A failure is reported under the drain's name and ends this station's walk only.

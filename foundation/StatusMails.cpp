@@ -66,7 +66,7 @@ std::string logCopy(platform::LocalClockTime now) {
 std::string report(const std::string& message, platform::LocalClockTime now) {
     const int64_t tick = Lib_Systeme::GetTickCountEx();
     const auto started = std::chrono::round<std::chrono::seconds>(now - std::chrono::milliseconds(tick));
-    const int64_t running = std::chrono::duration_cast<std::chrono::seconds>(now - PbDDateLancement).count();
+    const int64_t running = runningSeconds();
     const std::array<std::string, 13> lines = {
         "Poste: " + Lib_Systeme::ComputerName(),
         "OS: " + Lib_Systeme::GetOSDisplayString(),
@@ -148,6 +148,11 @@ std::string subjectFromCaption(const std::string& caption) {
 }
 
 std::string applicationPath() { return PbSDossierApplication + executableName() + ".exe"; }
+
+int64_t runningSeconds() {
+    const uint64_t tick = platform::clock::tick64();
+    return tick > launchTick ? int64_t((tick - launchTick) / 1000u) : 0;
+}
 
 std::string generalDate(platform::LocalClockTime moment) {
     const platform::LocalTimeFields f = platform::fieldsOf(moment);

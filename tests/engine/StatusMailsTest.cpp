@@ -64,6 +64,19 @@ TEST_F(StatusMails, NoticeCarriesTheSystemReportFromTheNoReplySender) {
     EXPECT_EQ(lines, expected);
 }
 
+// An operator or a time server sets the wall clock back: the uptimes keep the time that ran.
+TEST_F(StatusMails, AWallClockSetBackLeavesBothUptimesAsTheyRan) {
+    platform::clock::stepWall(-std::chrono::minutes(90));
+    send("ops@example.test");
+    const auto received = peer.received();
+    ASSERT_EQ(received.size(), 1u);
+    const auto lines = bodyLines(received[0]);
+    ASSERT_EQ(lines.size(), 13u);
+    EXPECT_EQ(lines[4], "Date du poste: 30/01/2024 23:50:00");
+    EXPECT_EQ(lines[5], "Poste démarré depuis: 2 J 3 H 14 Min 5 Sec (28/01/2024 20:35:55)");
+    EXPECT_EQ(lines[7], "Application démarrée depuis: 1 H 0 Min 0 Sec (31/01/2024 00:20:00)");
+}
+
 TEST_F(StatusMails, RecipientListsAndSenderNames) {
     struct Case {
         const char* to;
