@@ -56,7 +56,8 @@ std::string logCopy(platform::LocalClockTime now) {
     const std::string today = PbSDossierLog + Lib_Public::D2S(now) + ".Log";
     if (!Lib_Systeme::File_Exist(today, kCaller, true)) return {};
     const std::string copy = logCopyName(now);
-    if (!Lib_Systeme::File_Copy(today, copy)) return {};
+    // A day's log can run to a hundred megabytes: stations keep getting their time meanwhile.
+    if (!Lib_Systeme::File_CopyWhileEventsRun(today, copy)) return {};
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
     if (Lib_Systeme::File_Exist(copy, kCaller, true)) return copy;
     const std::string yesterday = logCopyName(now - std::chrono::days(1));

@@ -1,6 +1,7 @@
 // Temporary file, fsync, rename; flock on the folder.
 #include "platform/AtomicFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <string_view>
@@ -24,7 +25,7 @@ namespace fs = std::filesystem;
 const fs::file_time_type kProcessStart = fs::file_time_type::clock::now();
 
 fs::path temporaryFor(const fs::path& target) {
-    static int serial = 0;
+    static std::atomic<int> serial = 0;  // copies may run on a worker beside the event thread
     return target.parent_path() / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
                                    std::to_string(++serial) + ".tmp");
 }

@@ -84,6 +84,7 @@ Failure failureOf(CURLcode code, const char* detail, const std::string& lastRepl
 // One message on its way: what the worker needs, and what the two threads tell each other.
 // Shared, so that a worker the caller has stopped waiting for still finds it.
 struct Attempt {
+    Message message;  // composed into text by the worker: a big attachment is read and encoded there
     std::string url, from, user, password, text;
     std::vector<std::string> recipients;
     long limitMs = 0;
@@ -206,6 +207,13 @@ struct ListDeleter {
 };
 
 void transfer(const std::shared_ptr<Attempt>& a) {
+    if (Failure failure = Compose(a->message, a->text)) {
+        const std::lock_guard lock(a->mutex);
+        a->finished = true;
+        a->result = failure;
+        a->tell();
+        return;
+    }
     std::unique_ptr<curl_slist, ListDeleter> recipients;
     for (const std::string& r : a->recipients)
         recipients.reset(curl_slist_append(recipients.release(), r.c_str()));
@@ -290,7 +298,7 @@ void SmtpControl::Disconnect() { connected_ = false; }
 Failure SmtpControl::Send(const Message& message) {
     if (!connected_) return {vb::kUnexpectedFailure, "Connection to the server not active"};
     auto a = std::make_shared<Attempt>();
-    if (Failure failure = Compose(message, a->text)) return failure;
+    if (Failure failure = CheckAddresses(message)) return failure;
     for (const auto* list : {&message.to, &message.cc})
         for (const Address& address : *list)
             a->recipients.push_back("<" + cleanAddress(address.address) + ">");
@@ -302,6 +310,7 @@ Failure SmtpControl::Send(const Message& message) {
     a->user = UserName;
     a->password = Password;
     a->limitMs = limitMs(TimeoutSeconds);
+    a->message = message;
 
     static std::once_flag curlReady;
     std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });

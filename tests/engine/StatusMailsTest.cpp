@@ -1,12 +1,15 @@
 // Lib_Email's notice mails through the engine window's controls to a real SMTP server.
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include <gtest/gtest.h>
 #include <QJsonArray>
+#include <QTimer>
 
 #include "foundation/ErrorReporter.h"
 #include "foundation/FileVersions.h"
+#include "foundation/FilesAndFolders.h"
 #include "foundation/RunState.h"
 #include "foundation/Site.h"
 #include "foundation/StatusMails.h"
@@ -128,6 +131,26 @@ TEST_F(StatusMails, DailyLogGoesAsAnHourlyCopyWhenThereIsOne) {
     // Without today's log the mail still goes, with its report only.
     EXPECT_TRUE(received[1]["attachments"].toArray().isEmpty());
     EXPECT_EQ(bodyLines(received[1]).back(), "Message: Relaytone envoi du Log");
+}
+
+// A day's log can be big: while it is copied for the mail, the events (time replies among
+// them) keep running.
+TEST_F(StatusMails, TheLogIsCopiedWhileTheEventsRun) {
+    std::filesystem::create_directories(drive.root() / "Logs");
+    std::ofstream(drive.root() / "Logs" / "20240131.Log", std::ios::binary) << "line\r\n";
+    std::promise<void> eventRan;
+    std::future<void> heard = eventRan.get_future();
+    QObject context;
+    QTimer::singleShot(0, &context, [&] { eventRan.set_value(); });
+    bool ranDuringTheCopy = false;
+    Lib_Systeme::seams::holdNextCopy(
+        [&] { ranDuringTheCopy = heard.wait_for(std::chrono::seconds(10)) == std::future_status::ready; });
+
+    send(mailconfig::kSupportAddress, "Relaytone envoi du Log", true);
+    EXPECT_TRUE(ranDuringTheCopy);
+    const auto received = peer.received();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0]["attachments"].toArray().size(), 1);
 }
 
 TEST_F(StatusMails, NothingGoesOutWhileQuittingOrWithoutRecipientOrMessage) {
