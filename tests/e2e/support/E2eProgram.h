@@ -26,7 +26,14 @@ struct ProgramOptions {
     std::filesystem::path errorFile;
     // On the X display of the test's environment (a desktop of its own) instead of offscreen.
     bool onDesktop = false;
+    // The wall clock under libfaketime, set by this file while the program runs (an offset such
+    // as "+0" or "-1h", read at every reading); the tick keeps the real time.
+    std::filesystem::path wallClockFile;
+    std::string timeZone;  // TZ, empty for the test's own (UTC)
 };
+
+// libfaketime's library, empty when the faketime package is not installed.
+std::filesystem::path fakeTimeLibrary();
 
 // The environment of a desktop whose locale is LANG alone (no LC_ALL, LC_* or LANGUAGE).
 void useDesktopLocale(QProcessEnvironment& env, const std::string& locale);
