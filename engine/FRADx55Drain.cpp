@@ -113,7 +113,7 @@ void UDPDataArrival_10_Check_FRADx55(int16_t noBase, int16_t, bool& wasFound) {
     if (PbBCheckFRADx55EnCours) return;
     // Cleared on every way out: a drain that failed must not stop all the later ones.
     const platform::ScopedFlag walker(PbBCheckFRADx55EnCours);
-    PbDCheckFRADx55 = platform::clock::now();
+    markDrainStart();
     if (!logTakesLines(caller)) return;
     const bool never = false;
     bool waiting = false;

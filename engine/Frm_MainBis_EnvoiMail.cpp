@@ -39,7 +39,7 @@ void addRecipients(std::vector<platform::mail::Address>& list, std::string email
 
 std::string body(const std::string& message) {
     const platform::LocalClockTime now = platform::clock::now();
-    const int64_t running = std::chrono::duration_cast<std::chrono::seconds>(now - PbDDateLancement).count();
+    const int64_t running = Lib_Email::runningSeconds();
     const std::string radio = VBA::Trim(PbSNomRadio[0]).empty() ? "Radio: Id: " + std::to_string(PbIIdRadio)
                                                                 : "Radio: " + PbSNomRadio[0];
     const std::string lines[] = {

@@ -47,8 +47,9 @@ void Frm_MainBis::DataArrival_WhatTimeIsIt(const std::string& Chaine, const std:
             Log("DataArrival_WhatTimeIsIt: End");
             return;
         }
-        const platform::LocalTimeFields reading = platform::clock::localNow();
-        PbTHeureSysteme = reading;  // the log's stamp rewrites it: round our own copy
+        const platform::clock::Reading reading = platform::clock::read();
+        PbTHeureSysteme =
+            platform::fieldsOf(reading.local);  // the log's stamp rewrites it: round our own copy
         const std::string reply = engine::timeReply(reading);
         // A named host is looked up first: the closing lines follow the send, whenever it is.
         SendDataUDPSocketWrenchThen(1, host, VBA::ValLong(portText), reply, -1, [me, reply] {

@@ -1,5 +1,6 @@
 // The minute job: the UECP timing mark, the watchdog drain of the player's message file (when
-// five minutes have passed since the last drain started) and the nightly relaunch.
+// five minutes of elapsed time have passed since the last drain started) and the nightly
+// relaunch.
 #include <chrono>
 #include <filesystem>
 #include <stdexcept>
@@ -63,11 +64,15 @@ void markUecpTiming() {
         PbDTimingUECP = currentTime + std::chrono::seconds(120);
 }
 
+// Whole seconds of elapsed time since the last drain started, whatever the wall clock did.
+int64_t secondsSinceDrain() {
+    const uint64_t tick = platform::clock::tick64();
+    return tick > drainStartTick ? int64_t((tick - drainStartTick) / 1000u) : 0;
+}
+
 void watchFRADx55() {
     using Lib_Public::TraceLog;
-    if (!PbBFRADx55Ouvert || PbBCheckFRADx55EnCours ||
-        secondsBetween(PbDCheckFRADx55, platform::clock::now()) <= 300)
-        return;
+    if (!PbBFRADx55Ouvert || PbBCheckFRADx55EnCours || secondsSinceDrain() <= 300) return;
     TraceLog(PbINoBase, -1, -1, "Warning: FRADx55: Not checked since: " + dateTime(PbDCheckFRADx55));
     showActivity(true);
     TraceLog(PbINoBase, -1, -1, "Timer60s_Timer: Check FRADx55: Start");
@@ -82,7 +87,9 @@ void watchFRADx55() {
 
 void nightlyRestart() {
     const auto currentTime = platform::clock::now();
-    if (!restartChecked() || currentTime <= PbDProchaineRelance) return;
+    if (!restartChecked()) return;
+    PbDProchaineRelance = engine::pulledBack(PbDProchaineRelance, currentTime);
+    if (currentTime <= PbDProchaineRelance) return;
     PbDProchaineRelance = engine::nextRestart(PbDProchaineRelance, currentTime);
     const std::string launcherPath = PbSDossierApplication + "AL3_Relaytone_Launcher.exe";
     if (!Lib_Systeme::File_Exist(platform::process::Executable(launcherPath), kCaller, true)) {

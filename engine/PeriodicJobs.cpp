@@ -14,6 +14,13 @@ platform::LocalClockTime nextRestart(platform::LocalClockTime moment, platform::
     return moment;
 }
 
+platform::LocalClockTime pulledBack(platform::LocalClockTime moment, platform::LocalClockTime currentTime) {
+    using namespace std::chrono;
+    const milliseconds ahead = moment - currentTime;
+    if (ahead <= days(1)) return moment;
+    return moment - days((ahead - milliseconds(1)) / days(1));
+}
+
 namespace seams {
 namespace {
 

@@ -13,12 +13,13 @@ std::string dateTimeText(const platform::LocalTimeFields& t) {
     return text;
 }
 
-std::string timeReply(const platform::LocalTimeFields& reading) {
-    platform::LocalTimeFields whole = reading;
-    whole.millisecond = 0;
-    platform::LocalClockTime t = platform::timeOf(whole);
-    if (reading.millisecond > 500) t += std::chrono::seconds{1};
-    return "<Relaytone_Time:" + dateTimeText(platform::fieldsOf(t)) + ">";
+std::string timeReply(const platform::clock::Reading& reading) {
+    // The second is added to the real moment: the local hour may change with it (a zone's
+    // change of hour falls on a whole second).
+    using namespace std::chrono;
+    milliseconds whole = floor<seconds>(reading.utc);
+    if (reading.utc - whole > milliseconds{500}) whole += seconds{1};
+    return "<Relaytone_Time:" + dateTimeText(platform::fieldsOf(platform::clock::localAt(whole))) + ">";
 }
 
 }  // namespace engine

@@ -10,7 +10,7 @@ namespace engine {
 // "DD/MM/YYYY HH:MM:SS", whatever the system's separators.
 std::string dateTimeText(const platform::LocalTimeFields& t);
 // "<Relaytone_Time:DD/MM/YYYY HH:MM:SS>" for one clock reading taken to the nearest second
-// (a millisecond part above 500 adds a second, carrying into the date).
-std::string timeReply(const platform::LocalTimeFields& reading);
+// (a millisecond part above 500 adds a second, carrying into the date, by the zone's rules).
+std::string timeReply(const platform::clock::Reading& reading);
 
 }  // namespace engine

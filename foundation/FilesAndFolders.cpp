@@ -5,13 +5,20 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include "foundation/ConversionsVba.h"
 #include "foundation/DailyLog.h"
@@ -54,6 +61,11 @@ fs::file_status statusOf(const fs::path& host) {
     return host.empty() ? fs::file_status{} : fs::status(host, ec);
 }
 
+std::function<void()>& injectedHold() {
+    static std::function<void()> hold;
+    return hold;
+}
+
 std::chrono::milliseconds& injectedSlowness() {
     static std::chrono::milliseconds slowness{0};
     return slowness;
@@ -67,6 +79,7 @@ bool isRegularFile(const fs::path& host) {
 // The shell's copy: into a temporary file beside the target, on disk before it is renamed into
 // place, so that a copy kept for safety outlives a power cut that follows it.
 int32_t copyFile(const fs::path& source, fs::path target) {
+    if (const auto hold = std::exchange(injectedHold(), {})) hold();
     if (const int error = std::exchange(injectedFailure(), 0)) return ShellResultOfErrno(error);
     std::error_code ec;
     // A link in the target's place, to a file or a folder, may have been planted there.
@@ -225,7 +238,32 @@ int64_t TailleDuFichier(const std::string& fileName) {
     return size;
 }
 
-bool File_Copy(const std::string& source, const std::string& target) {
+namespace {
+
+// copyFile on a worker; the event loop runs in short passes until it is done. Once the
+// application has ended its loops (they return at once) the rest is a plain wait.
+int32_t copyFileWhileEventsRun(const fs::path& source, const fs::path& target) {
+    std::packaged_task<int32_t()> task([source, target] { return copyFile(source, target); });
+    std::future<int32_t> copied = task.get_future();
+    try {
+        std::thread(std::move(task)).detach();
+    } catch (const std::system_error&) {
+        return copyFile(source, target);
+    }
+    constexpr std::chrono::milliseconds kPass{10};
+    while (copied.wait_for(std::chrono::milliseconds{0}) != std::future_status::ready) {
+        if (!QCoreApplication::instance()) break;
+        QElapsedTimer pass;
+        pass.start();
+        QEventLoop loop;
+        QTimer::singleShot(kPass, &loop, &QEventLoop::quit);
+        loop.exec();
+        if (pass.elapsed() < kPass.count() / 2) break;
+    }
+    return copied.get();
+}
+
+bool copyReported(const std::string& source, const std::string& target, bool eventsRun) {
     if (trimmed(source).empty()) {
         log("Warning: File_Copy: File name null");
         return false;
@@ -238,6 +276,7 @@ bool File_Copy(const std::string& source, const std::string& target) {
     const fs::path targetHost = platform::winpath::toHost(trimmed(target));
     const int32_t code = targetHost.empty()           ? ShellFolderNotFound
                          : !isRegularFile(sourceHost) ? ShellSourceMissing
+                         : eventsRun                  ? copyFileWhileEventsRun(sourceHost, targetHost)
                                                       : copyFile(sourceHost, targetHost);
     if (code == ShellOk) return true;
     bool incident = false;
@@ -249,6 +288,16 @@ bool File_Copy(const std::string& source, const std::string& target) {
         log("Free space for " + root + ": " + LibSize(GetDiskFreeBytes(root)));
     }
     return false;
+}
+
+}  // namespace
+
+bool File_Copy(const std::string& source, const std::string& target) {
+    return copyReported(source, target, false);
+}
+
+bool File_CopyWhileEventsRun(const std::string& source, const std::string& target) {
+    return copyReported(source, target, true);
 }
 
 bool File_Delete(const std::string& fileName, const std::string& caller) {
@@ -313,5 +362,6 @@ void File_RemoveFlag(const std::string& fileName, int32_t flags) {
 
 void seams::failNextFileOperation(int error) { injectedFailure() = error; }
 void seams::slowNextSizeQuery(std::chrono::milliseconds slowness) { injectedSlowness() = slowness; }
+void seams::holdNextCopy(std::function<void()> hold) { injectedHold() = std::move(hold); }
 
 }  // namespace Lib_Systeme

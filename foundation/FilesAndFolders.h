@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ int64_t TailleDuFichier(const std::string& fileName);
 // Copies through a temporary file renamed into place, creating the target's folders; silent. A
 // symbolic link at the target is refused with one incident line.
 bool File_Copy(const std::string& source, const std::string& target);
+// The same copy with its bytes copied on a worker thread while the application's events keep
+// running (time replies among them): for a file as big as a day's log.
+bool File_CopyWhileEventsRun(const std::string& source, const std::string& target);
 // Removes from the folders the temporary files of the whole-file writes and copies that an
 // earlier run, ended halfway, left there; one log line when there were any.
 void RemoveLeftoverTemporaries(const std::vector<std::string>& folders, const std::string& caller);
@@ -71,6 +75,8 @@ namespace seams {
 void failNextFileOperation(int error);
 // The next size query's open takes this long on the manual clock: tests cannot make a disk slow.
 void slowNextSizeQuery(std::chrono::milliseconds slowness);
+// The next copy runs this first, on the thread that copies: tests hold a copy under way.
+void holdNextCopy(std::function<void()> hold);
 }  // namespace seams
 
 // Back to the start of the process: the folder caches empty, no failure or slowness waiting.

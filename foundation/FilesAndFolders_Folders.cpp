@@ -61,6 +61,7 @@ void resetFilesAndFolders() {
     caches() = {};
     seams::failNextFileOperation(0);
     seams::slowNextSizeQuery({});
+    seams::holdNextCopy({});
 }
 
 bool FolderFound(const std::string& folder) {

@@ -34,8 +34,9 @@ inline int16_t PbIDefaultNoBase = -1;
 
 // Main window and start-up.
 inline platform::LocalClockTime PbDDateLancement{};  // the program's start
-inline bool PbBFrmMsgAffichee = false;               // progress window FrmMsg loaded
-inline float PbFCoefPolice = 0.0f;                   // font scale, set by the look start-up
+inline uint64_t launchTick = 0;         // the same start on the tick, which no step of the wall clock moves
+inline bool PbBFrmMsgAffichee = false;  // progress window FrmMsg loaded
+inline float PbFCoefPolice = 0.0f;      // font scale, set by the look start-up
 
 // Site data shown by the log header, the caption and the mails (Lib_Site::initRadioIdentity).
 inline int16_t PbIIdRadio = 0;
@@ -61,6 +62,7 @@ inline void resetRunState() {
     PbSLigneCommande.clear();
     PbIDefaultNoBase = -1;
     PbDDateLancement = {};
+    launchTick = 0;
     PbBFrmMsgAffichee = false;
     PbFCoefPolice = 0.0f;
     PbIIdRadio = 0;

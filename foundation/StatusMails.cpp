@@ -45,7 +45,8 @@ std::string logCopy(platform::LocalClockTime now) {
     const std::string today = PbSDossierLog + Lib_Public::D2S(now) + ".Log";
     if (!Lib_Systeme::File_Exist(today, kCaller, true)) return {};
     const std::string copy = logCopyName(now);
-    if (!Lib_Systeme::File_Copy(today, copy)) return {};
+    // A day's log can run to a hundred megabytes: stations keep getting their time meanwhile.
+    if (!Lib_Systeme::File_CopyWhileEventsRun(today, copy)) return {};
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
     if (Lib_Systeme::File_Exist(copy, kCaller, true)) return copy;
     const std::string yesterday = logCopyName(now - std::chrono::days(1));
@@ -55,7 +56,7 @@ std::string logCopy(platform::LocalClockTime now) {
 std::string report(const std::string& message, platform::LocalClockTime now) {
     const int64_t tick = Lib_Systeme::GetTickCountEx();
     const auto started = std::chrono::round<std::chrono::seconds>(now - std::chrono::milliseconds(tick));
-    const int64_t running = std::chrono::duration_cast<std::chrono::seconds>(now - PbDDateLancement).count();
+    const int64_t running = runningSeconds();
     const std::array<std::string, 13> lines = {
         "Poste: " + Lib_Systeme::ComputerName(),
         "OS: " + Lib_Systeme::GetOSDisplayString(),
@@ -141,6 +142,11 @@ std::string subjectFromCaption(const std::string& caption) {
 }
 
 std::string applicationPath() { return PbSDossierApplication + executableName() + ".exe"; }
+
+int64_t runningSeconds() {
+    const uint64_t tick = platform::clock::tick64();
+    return tick > launchTick ? int64_t((tick - launchTick) / 1000u) : 0;
+}
 
 std::string generalDate(platform::LocalClockTime moment) {
     const platform::LocalTimeFields f = platform::fieldsOf(moment);

@@ -58,6 +58,10 @@ std::string subjectFromCaption(const std::string& caption);
 // PbSDossierApplication, the executable's name and ".exe".
 std::string applicationPath();
 
+// Whole seconds since the program started, measured on the tick: never negative, whatever the
+// wall clock did meanwhile.
+int64_t runningSeconds();
+
 // The general date-and-time form: "dd/MM/yyyy hh:mm:ss", the date alone at midnight.
 std::string generalDate(platform::LocalClockTime moment);
 

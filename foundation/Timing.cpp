@@ -33,12 +33,15 @@ void processEventsFor(int32_t ms) {
 }  // namespace
 
 int64_t GetTickCountEx() {
-    int64_t raw = 0;
-    if (PbBWindows64Bits) raw = int64_t(platform::clock::tick64());
-    if (raw == 0) raw = int64_t(platform::clock::tick32());
-    if (raw < CacheSysteme.lastRead) CacheSysteme.tickOffset += 4294967295LL;
-    CacheSysteme.lastRead = raw;
-    return CacheSysteme.tickOffset + raw;
+    int64_t count = PbBWindows64Bits ? int64_t(platform::clock::tick64()) : 0;
+    if (count == 0) {
+        const int64_t raw = int64_t(platform::clock::tick32());
+        if (raw < CacheSysteme.lastRead) CacheSysteme.tickOffset += 4294967295LL;
+        CacheSysteme.lastRead = raw;
+        count = CacheSysteme.tickOffset + raw;
+    }
+    CacheSysteme.lastCount = std::max(CacheSysteme.lastCount, count);
+    return CacheSysteme.lastCount;
 }
 
 std::string TimingMilliSec() {

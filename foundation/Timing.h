@@ -8,8 +8,9 @@
 
 // Lib_Systeme's module state; the clock's part.
 struct SystemCacheRecord {
-    int64_t tickOffset = 0;  // wrap offset added to every reading
-    int64_t lastRead = 0;    // last raw reading
+    int64_t tickOffset = 0;  // wrap offset added to every 32-bit reading
+    int64_t lastRead = 0;    // last raw 32-bit reading
+    int64_t lastCount = 0;   // last count returned
 };
 inline SystemCacheRecord CacheSysteme;
 
@@ -22,7 +23,8 @@ inline bool PbBToucheAlt = false;
 namespace Lib_Systeme {
 
 // Milliseconds since the machine started; never decreases within a run, even across the
-// 32-bit counter's wrap.
+// 32-bit counter's wrap. The 64-bit counter, once the system query allows it, is the uptime
+// itself: a wrap counted on the 32-bit one before that switch is not added to it again.
 int64_t GetTickCountEx();
 // "HH:MM:SS:mmm" of the local time, the first column of every log line.
 std::string TimingMilliSec();

@@ -156,7 +156,20 @@ std::vector<fs::path> removeLeftovers(const fs::path& folder, std::vector<fs::pa
 Result rewriteInPlace(const std::filesystem::path& target, const std::string& bytes) {
     UniqueFd fd = safeopen::forWriting(target, 0, 0);
     if (!fd) return errno == EACCES || errno == EROFS ? Result::AccessDenied : Result::IoError;
-    bool ok = bool(writeAllAt(fd.get(), bytes, 0));
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return Result::IoError;
+    const size_t oldSize = size_t(st.st_size);
+    const std::string_view whole(bytes);
+    // A file that grows takes its new room first, past its old end: when the disk has none,
+    // it is cut back to its old size and not one of its bytes has changed.
+    if (whole.size() > oldSize &&
+        (!writeAllAt(fd.get(), whole.substr(oldSize), off_t(oldSize)) || ::fsync(fd.get()) != 0)) {
+        const int error = errno;
+        if (::ftruncate(fd.get(), off_t(oldSize)) == 0) ::fsync(fd.get());
+        errno = error;
+        return Result::IoError;
+    }
+    bool ok = bool(writeAllAt(fd.get(), whole.substr(0, oldSize), 0));
     ok = ok && ::ftruncate(fd.get(), off_t(bytes.size())) == 0;
     ok = ::fsync(fd.get()) == 0 && ok;
     ok = fd.close() && ok;

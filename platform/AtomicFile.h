@@ -40,8 +40,10 @@ int copy(const std::filesystem::path& source, const std::filesystem::path& targe
 std::vector<std::filesystem::path> removeLeftovers(const std::filesystem::path& folder,
                                                    std::vector<std::filesystem::path>& failed);
 // Rewrites an existing file through its own inode (write, truncate, flush), for a folder that
-// takes no temporary file; a crash halfway may leave it mixed, as Windows' own writes would. A
-// symbolic link in the file's place is not followed (IoError).
+// takes no temporary file; a crash halfway may leave it mixed, as Windows' own writes would.
+// A file that must grow gets its new size first: when the disk cannot give it, the file stays
+// as it was and the result is IoError. A symbolic link in the file's place is not followed
+// (IoError).
 Result rewriteInPlace(const std::filesystem::path& target, const std::string& bytes);
 // Whether a new file may be made in the folder: the owner may write it (so that a folder made
 // read-only also holds for root) and the system lets this process do so.

@@ -63,10 +63,20 @@ bool parseInstant(const std::string& text, LocalClockTime& out) {
 namespace clock {
 namespace {
 
+// A moment in real time: milliseconds since 1970-01-01 00:00 UTC. Steps and the zone act on it.
+using Instant = milliseconds;
+
+LocalClockTime localOf(Instant instant) {
+    const std::time_t secs = std::time_t(floor<seconds>(instant).count());
+    std::tm local{};
+    localtime_r(&secs, &local);
+    return LocalClockTime{instant + seconds{local.tm_gmtoff}};
+}
+
 struct State {
     std::mutex mutex;
     bool manual = false;
-    LocalClockTime manualTime{};
+    Instant manualInstant{};
     uint64_t manualTick = 0;
     std::optional<milliseconds> shift;  // AL3_CLOCK minus the real start instant
 };
@@ -76,13 +86,21 @@ State& state() {
     return s;
 }
 
-LocalClockTime systemLocalNow() {
-    const auto utc = time_point_cast<milliseconds>(system_clock::now());
-    const std::time_t secs = system_clock::to_time_t(utc);
+// The real moment a local time names; an hour skipped by the zone counts as the one after it.
+Instant instantOf(LocalClockTime t) {
+    const LocalTimeFields f = fieldsOf(t);
     std::tm local{};
-    localtime_r(&secs, &local);
-    return utc + seconds{local.tm_gmtoff};
+    local.tm_year = f.year - 1900;
+    local.tm_mon = f.month - 1;
+    local.tm_mday = f.day;
+    local.tm_hour = f.hour;
+    local.tm_min = f.minute;
+    local.tm_sec = f.second;
+    local.tm_isdst = -1;
+    return seconds{std::mktime(&local)} + milliseconds{f.millisecond};
 }
+
+Instant systemInstant() { return time_point_cast<milliseconds>(system_clock::now()).time_since_epoch(); }
 
 uint64_t systemTick() {
     timespec ts{};
@@ -96,7 +114,7 @@ milliseconds startShift(State& s) {
         LocalClockTime wanted;
         if (const char* env = std::getenv("AL3_CLOCK"); env) {
             if (parseInstant(env, wanted))
-                s.shift = wanted - systemLocalNow();
+                s.shift = instantOf(wanted) - systemInstant();
             else
                 std::fprintf(stderr, "AL3_CLOCK=%s is not \"YYYY-MM-DD HH:MM:SS\": the system's clock runs\n",
                              env);
@@ -105,14 +123,20 @@ milliseconds startShift(State& s) {
     return *s.shift;
 }
 
+Instant instantNow(State& s) { return s.manual ? s.manualInstant : systemInstant() + startShift(s); }
+
 }  // namespace
 
-LocalClockTime now() {
+LocalClockTime now() { return read().local; }
+
+Reading read() {
     State& s = state();
     std::lock_guard lock(s.mutex);
-    if (s.manual) return s.manualTime;
-    return systemLocalNow() + startShift(s);
+    const Instant instant = instantNow(s);
+    return {localOf(instant), instant};
 }
+
+LocalClockTime localAt(milliseconds utc) { return localOf(utc); }
 
 LocalTimeFields localNow() { return fieldsOf(now()); }
 
@@ -128,15 +152,21 @@ void setManual(LocalClockTime start, uint64_t tickMs) {
     State& s = state();
     std::lock_guard lock(s.mutex);
     s.manual = true;
-    s.manualTime = start;
+    s.manualInstant = instantOf(start);
     s.manualTick = tickMs;
 }
 
 void advance(milliseconds delta) {
     State& s = state();
     std::lock_guard lock(s.mutex);
-    s.manualTime += delta;
+    s.manualInstant += delta;
     s.manualTick += uint64_t(delta.count());
+}
+
+void stepWall(milliseconds delta) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    s.manualInstant += delta;
 }
 
 void setTick(uint64_t tickMs) {
@@ -155,7 +185,7 @@ void resetClock() {
     State& s = state();
     std::lock_guard lock(s.mutex);
     s.manual = false;
-    s.manualTime = {};
+    s.manualInstant = {};
     s.manualTick = 0;
     s.shift.reset();
 }

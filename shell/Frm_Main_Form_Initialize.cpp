@@ -32,9 +32,11 @@ platform::LocalClockTime nextRestartAt(platform::LocalClockTime currentTime) {
 void Frm_Main::Form_Initialize() {
     using namespace platform::dialogs;
     PbDDateLancement = platform::clock::now();
+    launchTick = platform::clock::tick64();
     PbDProchaineRelance = nextRestartAt(PbDDateLancement);
     // No drain may start between the window's show and the start-up replay.
     PbDCheckFRADx55 = PbDDateLancement;
+    drainStartTick = launchTick;
 
     const std::string systemDir = Lib_Public::CheckRep(Lib_Systeme::GetWinSysDir());
     std::string message;

@@ -210,7 +210,7 @@ void Frm_Main::Form_Load() {
 void Frm_Main::processUnprocessedData(bool& abortStartup) {
     if (!PbBFRADx55Ouvert || PbBCheckFRADx55EnCours) return;
     const platform::ScopedFlag walker(PbBCheckFRADx55EnCours);
-    PbDCheckFRADx55 = platform::clock::now();
+    markDrainStart();
     for (int16_t station = 1; station <= PbINbStations && !abortStartup && !Abandon; ++station) {
         FRADx55::StationWalk(PbINoBase, station, kCaller, abortStartup, FRADx55::Moment::AfterDelete,
                              [&](const EnregFRADx55& enreg) {

@@ -254,8 +254,14 @@ bool exportGlobalWorkbook(const std::string& workbook, const std::string& sheetN
 
 void exportGlobalWorkbookOnClose(const std::string& captionText) {
     const std::string fichier = globalWorkbookFile();
-    if (!exportGlobalWorkbook(fichier, "SheetName", globalWorkbookFolder() + "Global_Export.log", 0) &&
-        !PbBRelanceForcee)
+    const std::string exportLog = globalWorkbookFolder() + "Global_Export.log";
+    if (exportGlobalWorkbook(fichier, "SheetName", exportLog, 0)) return;
+    // The day's log keeps the failure also when nobody sees the box (a forced quit, a stop).
+    const std::string reason = fpSpreadGlobal ? fpSpreadGlobal->ExcelRefusal() : "no grid";
+    Lib_Public::TraceLog(-1, -1, -1,
+                         "Err: Workbook not exported: " + fichier + " |Reason: " + logtext::visible(reason) +
+                             " |Sub: Frm_Main:Form_Unload");
+    if (!PbBRelanceForcee)
         platform::dialogs::MsgBox("Impossible de créer le fichier:\r\n\r\n" + fichier,
                                   platform::dialogs::vbExclamation, captionText);
 }

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     if (argc > 1) run.faultLength = std::chrono::milliseconds(std::atoi(argv[1]));
 
     e2e::E2eSite site;
-    e2e::SmallDisk disk(site.logFolder(), 8u << 20);
+    e2e::SmallDisk disk(site.logFolder(), e2e::withLogReserve(8u << 20));
     if (!disk.mounted()) std::printf("full disk skipped: %s\n", disk.refusal().c_str());
     e2e::E2eProgram program(site, e2e::startingAt("2026-12-10 09:00:00"));
     if (!program.waitForStartUp()) {

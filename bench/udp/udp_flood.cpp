@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     e2e::E2eSite site;
     std::unique_ptr<e2e::SmallDisk> disk;
     if (smallDisk) {
-        disk = std::make_unique<e2e::SmallDisk>(site.logFolder(), 16u << 20);
+        disk = std::make_unique<e2e::SmallDisk>(site.logFolder(), e2e::withLogReserve(16u << 20));
         if (!disk->mounted()) {
             std::printf("small disk refused: %s\n", disk->refusal().c_str());
             return 1;

@@ -363,6 +363,7 @@ bool Spread::ExportToExcel(const std::string& file, const std::string& sheetName
         }
     }
     const Status o = xls::writeWorkbook(winpath::toHost(file), sheet);
+    excelRefusal_ = o.reason;
     writeLog(logFile, "Export " + file + ": " + (o.ok() ? std::string("done") : o.reason));
     return o.ok();
 }

@@ -97,7 +97,7 @@ public:
     // their texts) is counted in notHeld and listed in the log file after the read's line.
     bool ImportExcelSheet(int16_t handle, int16_t sheetIndex, int cols, int rows, const std::string& logFile,
                           int& notHeld);
-    // Why the last of the three calls above said no.
+    // Why the last of the three calls above, or the last export, said no.
     const std::string& ExcelRefusal() const { return excelRefusal_; }
     // The report file that a write of the calls above refused (a symbolic link in its place),
     // once: empty when there was none since the last time it was asked.

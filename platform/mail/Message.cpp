@@ -179,7 +179,7 @@ std::string dateHeader(LocalClockTime date) {
 }
 
 std::string randomHex(size_t digits) {
-    static std::mt19937_64 generator{std::random_device{}()};
+    thread_local std::mt19937_64 generator{std::random_device{}()};  // messages compose on workers
     std::string out;
     while (out.size() < digits) out += kHex[generator() % 16];
     return out;
@@ -219,14 +219,19 @@ std::string cleanAddress(const std::string& address) {
     return trimmed;
 }
 
-Failure Compose(const Message& message, std::string& text) {
-    text.clear();
+Failure CheckAddresses(const Message& message) {
     if (cleanAddress(message.from.address).empty())
         return {kBadAddress, "Invalid sender address: " + message.from.address};
     for (const auto* list : {&message.to, &message.cc})
         for (const Address& a : *list)
             if (cleanAddress(a.address).empty())
                 return {kBadAddress, "Invalid recipient address: " + a.address};
+    return {};
+}
+
+Failure Compose(const Message& message, std::string& text) {
+    text.clear();
+    if (Failure failure = CheckAddresses(message)) return failure;
 
     std::string attachment;
     if (!message.attachment.empty()) {

@@ -45,6 +45,10 @@ std::string cleanAddress(const std::string& address);
 // Every byte but letters, digits, ".", "-" and "_" as "%XX": RFC 2231 parameters, URL paths.
 std::string percentEncoded(const std::string& text);
 
+// The sender's and every recipient's address checked as Compose does first: kBadAddress names
+// the first that cannot go on the wire.
+Failure CheckAddresses(const Message& message);
+
 // The message as RFC 5322 text: UTF-8, header texts as RFC 2047 words (control characters
 // become blanks, so no text adds a header), CR LF lines, a quoted-printable body, the attachment
 // in base64 named as RFC 2231 does.

@@ -72,6 +72,7 @@ std::optional<Transport> transportOf(const std::string& security) {
 
 // One message on its way: what the worker needs, and what the two threads tell each other.
 struct Attempt : curl::Transfer {
+    Message message;  // composed into text by the worker: a big attachment is read and encoded there
     std::string url, from, user, password, text, caFile, fingerprint, helo, server;
     std::vector<std::string> recipients;
     Transport transport = Transport::Opportunistic;
@@ -228,6 +229,13 @@ std::string heloName(const Attempt& a) {
 }
 
 void transfer(const std::shared_ptr<Attempt>& a) {
+    if (Failure failure = Compose(a->message, a->text)) {
+        const std::lock_guard lock(a->mutex);
+        a->finished = true;
+        a->result = failure;
+        a->tell();
+        return;
+    }
     curl::List recipients;
     for (const std::string& r : a->recipients)
         recipients.reset(curl_slist_append(recipients.release(), r.c_str()));
@@ -338,7 +346,7 @@ Failure SmtpControl::Send(const Message& message) {
     refused_.clear();
     if (!connected_) return {vb::kUnexpectedFailure, "Connection to the server not active"};
     auto a = std::make_shared<Attempt>();
-    if (Failure failure = Compose(message, a->text)) return failure;
+    if (Failure failure = CheckAddresses(message)) return failure;
     for (const auto* list : {&message.to, &message.cc})
         for (const Address& address : *list)
             a->recipients.push_back("<" + cleanAddress(address.address) + ">");
@@ -354,6 +362,7 @@ Failure SmtpControl::Send(const Message& message) {
     a->fingerprint = Fingerprint;
     a->helo = HeloName;
     a->limitMs = limitMs(TimeoutSeconds);
+    a->message = message;
 
     if (!curl::start(a, [a] { transfer(a); }))
         return {kTransferFailed + int32_t(CURLE_FAILED_INIT), "Mail transfer could not start"};

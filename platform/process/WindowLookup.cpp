@@ -8,8 +8,10 @@
 #include <system_error>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -34,7 +36,8 @@ Pid ownerOf(const std::string& fileName, const std::string& prefix) {
 }  // namespace
 
 TitledWindow::TitledWindow(const std::string& title, std::function<void()> onQuit)
-    : server_(std::make_unique<QLocalServer>()), onQuit_(std::move(onQuit)) {
+    : server_(std::make_unique<QLocalServer>()),
+      onQuit_(std::make_shared<const std::function<void()>>(std::move(onQuit))) {
     const fs::path folder = runtimeFolder();
     if (folder.empty()) return;
     static std::atomic<unsigned> counter{0};
@@ -49,7 +52,14 @@ TitledWindow::TitledWindow(const std::string& title, std::function<void()> onQui
         while (QLocalSocket* socket = server->nextPendingConnection()) {
             QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-                if (socket->readAll().contains(quitMessage) && onQuit_) onQuit_();
+                if (!socket->readAll().contains(quitMessage)) return;
+                // The quit is a whole shut-down whose event loops delete this socket while Qt
+                // still writes into it after the slot: it runs once the slot has returned, and
+                // not at all when this window has gone meanwhile.
+                QTimer::singleShot(0, QCoreApplication::instance(),
+                                   [quit = std::weak_ptr<const std::function<void()>>(onQuit_)] {
+                                       if (const auto onQuit = quit.lock(); onQuit && *onQuit) (*onQuit)();
+                                   });
             });
         }
     });

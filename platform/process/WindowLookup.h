@@ -12,8 +12,8 @@ class QLocalServer;
 
 namespace platform::process {
 
-// Publishes a window title while it lives; onQuit runs (on the event loop) when another
-// process posts the quit message to it.
+// Publishes a window title while it lives; onQuit runs from the event loop, as a call of its
+// own, when another process posts the quit message to it.
 class TitledWindow {
 public:
     TitledWindow(const std::string& title, std::function<void()> onQuit);
@@ -25,7 +25,7 @@ public:
 
 private:
     std::unique_ptr<QLocalServer> server_;
-    std::function<void()> onQuit_;
+    std::shared_ptr<const std::function<void()>> onQuit_;  // shared with the queued calls
 };
 
 struct FoundWindow {

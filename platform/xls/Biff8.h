@@ -35,6 +35,8 @@ enum Record : uint16_t {
     kRString = 0x00D6,
     kCountry = 0x008C,
     kWindow2 = 0x023E,
+    kFormat = 0x041E,
+    kDateMode = 0x0022,
 };
 
 inline constexpr uint16_t kBiff8Version = 0x0600;

@@ -1,9 +1,10 @@
-// Reads the worksheets of a BIFF8 workbook stream: the cells' texts (figures, booleans, errors and
-// formula results as the spreadsheet showed them) and colours; every length and index is checked
-// against what is really there, and every record is read once.
+// Reads the worksheets of a BIFF8 workbook stream: the cells' texts (figures under their number
+// formats, booleans, errors and formula results as the spreadsheet showed them) and colours; every length and
+// index is checked against what is really there, and every record is read once.
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/xls/Bytes.h"
 #include "platform/xls/CellTexts.h"
 #include "platform/xls/CompoundFile.h"
+#include "platform/xls/NumberFormats.h"
 #include "platform/xls/Workbook.h"
 
 namespace platform::xls {
@@ -149,6 +151,7 @@ private:
 
 struct Format {
     uint16_t font = 0;
+    uint16_t numberFormat = 0;  // the format code's index: built in, or a FORMAT record's
     bool filled = false;
     uint16_t patternColour = 0;
 };
@@ -165,6 +168,8 @@ struct Globals {
     std::array<std::array<uint8_t, 3>, kCustomColours> palette = kDefaultPalette;
     std::vector<SheetEntry> sheets;
     std::vector<std::u16string> strings;
+    std::map<uint16_t, std::string> formatCodes;  // the FORMAT records, by index
+    bool dates1904 = false;
     celltexts::Language language = celltexts::Language::English;
     size_t end = 0;  // where the records after the globals begin
 
@@ -184,7 +189,24 @@ struct Globals {
         }
         return std::nullopt;  // the system's automatic colours
     }
+    // A workbook's own code for an index comes before the built-in one.
+    std::string formatCode(uint32_t cellFormat) const {
+        if (cellFormat >= formats.size()) return {};
+        const uint16_t index = formats[cellFormat].numberFormat;
+        const auto own = formatCodes.find(index);
+        return own != formatCodes.end() ? own->second : numberformats::builtIn(index);
+    }
 };
+
+// A cell text from the records' bytes: Latin-1 or UTF-16 characters after a length and flags.
+bool inlineText(std::string_view b, size_t lengthAt, std::u16string& text) {
+    if (b.size() < lengthAt + 3) return false;
+    const size_t length = get16(b, lengthAt);
+    const bool wide = get8(b, lengthAt + 2) & 0x01;
+    if (lengthAt + 3 + length * (wide ? 2 : 1) > b.size()) return false;
+    appendChars(text, b.substr(lengthAt + 3, length * (wide ? 2 : 1)), wide);
+    return true;
+}
 
 Status checkBof(const RecordView& r, uint16_t type) {
     if (r.id != kBof || r.body.size() < 4) return refused("not an Excel workbook (no BOF record)");
@@ -228,11 +250,22 @@ Status readGlobals(std::string_view stream, Globals& g) {
                 if (r.body.size() < 20) return refused("format record too short");
                 Format f;
                 f.font = uint16_t(get16(r.body, 0));
+                f.numberFormat = uint16_t(get16(r.body, 2));
                 f.filled = ((get32(r.body, 14) >> 26) & 0x3F) != 0;
                 f.patternColour = uint16_t(get16(r.body, 18) & 0x7F);
                 g.formats.push_back(f);
                 break;
             }
+            case kFormat: {
+                std::u16string code;
+                if (r.body.size() < 5 || !inlineText(r.body, 2, code))
+                    return refused("number format record damaged");
+                g.formatCodes[uint16_t(get16(r.body, 0))] = utf8(code);
+                break;
+            }
+            case kDateMode:
+                if (r.body.size() >= 2) g.dates1904 = get16(r.body, 0) == 1;
+                break;
             case kPalette: {
                 if (r.body.size() < 2) return refused("palette record too short");
                 const size_t count = get16(r.body, 0);
@@ -266,16 +299,6 @@ Status readGlobals(std::string_view stream, Globals& g) {
 
 // Records that may stand between a formula and the STRING record of its text result.
 bool betweenFormulaAndText(uint16_t id) { return id == kSharedFormula || id == kArray || id == kTable; }
-
-// A cell text from the records' bytes: Latin-1 or UTF-16 characters after a length and flags.
-bool inlineText(std::string_view b, size_t lengthAt, std::u16string& text) {
-    if (b.size() < lengthAt + 3) return false;
-    const size_t length = get16(b, lengthAt);
-    const bool wide = get8(b, lengthAt + 2) & 0x01;
-    if (lengthAt + 3 + length * (wide ? 2 : 1) > b.size()) return false;
-    appendChars(text, b.substr(lengthAt + 3, length * (wide ? 2 : 1)), wide);
-    return true;
-}
 
 double ieee(std::string_view b, size_t at) {
     const uint64_t bits = uint64_t(get32(b, at)) | uint64_t(get32(b, at + 4)) << 32;
@@ -315,7 +338,10 @@ Status readSheet(std::string_view stream, const Globals& g, const SheetEntry& en
         return {};
     };
     auto shown = [&](const std::string& text) { return QString::fromStdString(text).toStdU16String(); };
-    auto number = [&](double value) { return shown(celltexts::number(value, g.language)); };
+    // A figure as its cell's number format shows it.
+    auto number = [&](double value, uint32_t format) {
+        return shown(numberformats::render(value, g.formatCode(format), g.language, g.dates1904));
+    };
 
     // The formula whose text result the next STRING record brings.
     std::optional<std::array<uint32_t, 3>> textResultOf;
@@ -356,12 +382,13 @@ Status readSheet(std::string_view stream, const Globals& g, const SheetEntry& en
             }
             case kNumber:
                 if (b.size() < 14) return refused("number cell record too short");
-                o = put(get16(b, 0), get16(b, 2), get16(b, 4), number(ieee(b, 6)), Origin::Number);
+                o = put(get16(b, 0), get16(b, 2), get16(b, 4), number(ieee(b, 6), get16(b, 4)),
+                        Origin::Number);
                 break;
             case kRk:
                 if (b.size() < 10) return refused("number cell record too short");
-                o = put(get16(b, 0), get16(b, 2), get16(b, 4), number(celltexts::rkValue(get32(b, 6))),
-                        Origin::Number);
+                o = put(get16(b, 0), get16(b, 2), get16(b, 4),
+                        number(celltexts::rkValue(get32(b, 6)), get16(b, 4)), Origin::Number);
                 break;
             case kMulRk: {
                 if (b.size() < 6) return refused("number cells record too short");
@@ -370,8 +397,8 @@ Status readSheet(std::string_view stream, const Globals& g, const SheetEntry& en
                     return refused("number cells record damaged");
                 for (uint32_t c = first; c <= last && o.ok(); ++c) {
                     const size_t at = 4 + 6 * size_t(c - first);
-                    o = put(get16(b, 0), c, get16(b, at), number(celltexts::rkValue(get32(b, at + 2))),
-                            Origin::Number);
+                    o = put(get16(b, 0), c, get16(b, at),
+                            number(celltexts::rkValue(get32(b, at + 2)), get16(b, at)), Origin::Number);
                 }
                 break;
             }
@@ -390,7 +417,7 @@ Status readSheet(std::string_view stream, const Globals& g, const SheetEntry& en
                 const uint32_t row = get16(b, 0), column = get16(b, 2), format = get16(b, 4);
                 std::u16string text;
                 if (get16(b, 12) != 0xFFFF) {
-                    text = number(ieee(b, 6));
+                    text = number(ieee(b, 6), format);
                 } else {
                     switch (get8(b, 6)) {
                         case 0:

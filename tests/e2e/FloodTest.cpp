@@ -21,7 +21,7 @@ constexpr long kMemoryLimitKiB = 48 * 1024;  // above idle: queues and the log's
 
 TEST(Flood, LongTextsOnASmallDiskKeepMemoryAndLogBoundedAndEveryTimeQueryAnswered) {
     e2e::E2eSite site;
-    e2e::SmallDisk disk(site.logFolder(), kRoom);
+    e2e::SmallDisk disk(site.logFolder(), e2e::withLogReserve(kRoom));
     if (!disk.mounted()) GTEST_SKIP() << disk.refusal();
     std::ofstream(site.logFolder() / "older files", std::ios::binary) << std::string(kGivenBack, 'o');
     e2e::E2eProgram program(site, e2e::startingAt("2026-12-10 09:00:00"));

@@ -80,7 +80,7 @@ TEST(LogFaults, ADayFileReplacedByAFolderSilencesNothingAndLosesNoLine) {
 
 TEST(LogFaults, AFullDiskThenLittleRoomKeepsTheNewestLinesAndSaysHowManyWereLost) {
     e2e::E2eSite site;
-    e2e::SmallDisk disk(site.logFolder(), 4u << 20);
+    e2e::SmallDisk disk(site.logFolder(), e2e::withLogReserve(4u << 20));
     if (!disk.mounted()) GTEST_SKIP() << disk.refusal();
     e2e::E2eProgram program(site, onTheDay());
     ASSERT_TRUE(program.waitForLog("Traitement des données non encore traitées: End")) << program.log();

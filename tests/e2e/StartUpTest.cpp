@@ -148,24 +148,28 @@ TEST(StartUp, TheCommandLineChoosesTheInstanceAndRefusesABaseTheSiteLacks) {
 
 TEST(StartUp, ANewCopyEndsTheOlderOneWhichLeavesTheNewOneRunning) {
     e2e::E2eSite site;
-    e2e::E2eProgram olderCopy(site);
-    ASSERT_TRUE(olderCopy.waitForLog("Traitement des données non encore traitées: End")) << olderCopy.log();
-    e2e::E2eProgram fresh(site);
-    // The older copy is asked to quit: an orderly shut-down, and it ends only itself.
-    EXPECT_EQ(olderCopy.waitForExit(std::chrono::seconds(30)), 0) << olderCopy.log();
-    ASSERT_TRUE(fresh.waitForLog("Err: PrevInstance found in Windows memory.")) << fresh.log();
-    ASSERT_TRUE(fresh.running());
+    // Each new copy ends the one before it, several times over: every older copy shuts down
+    // in order and exits with 0, never by a crash.
+    auto older = std::make_unique<e2e::E2eProgram>(site);
+    ASSERT_TRUE(older->waitForLog("Traitement des données non encore traitées: End")) << older->log();
+    for (int round = 0; round < 3; ++round) {
+        auto fresh = std::make_unique<e2e::E2eProgram>(site);
+        // The older copy is asked to quit: an orderly shut-down, and it ends only itself.
+        EXPECT_EQ(older->waitForExit(std::chrono::seconds(30)), 0) << "round " << round << older->log();
+        ASSERT_TRUE(fresh->waitForLogTimes("Err: PrevInstance found in Windows memory.", round + 1))
+            << fresh->log();
+        ASSERT_TRUE(fresh->waitForLogTimes("Traitement des données non encore traitées: End", round + 2))
+            << fresh->log();
+        ASSERT_TRUE(fresh->running());
+        older = std::move(fresh);
+    }
     std::optional<std::string> reply;
-    for (int attempt = 0; attempt < 200 && !reply && fresh.running(); ++attempt)
+    for (int attempt = 0; attempt < 200 && !reply && older->running(); ++attempt)
         reply = e2e::askTime(site.port(1), std::chrono::milliseconds(100));
-    ASSERT_TRUE(reply) << fresh.log();
+    ASSERT_TRUE(reply) << older->log();
     EXPECT_EQ(reply->rfind("<Relaytone_Time:", 0), 0u);
-    EXPECT_EQ(fresh.terminate(), 0);
+    EXPECT_EQ(older->terminate(), 0);
 }
-
-}  // namespace
-
-namespace {
 
 TEST(StartUp, ATermSignalDuringStartUpShutsDownWithoutGoingOn) {
     e2e::E2eSite site;

@@ -17,6 +17,7 @@ void MailTest::SetUp() {
     const auto now = platform::timeOf({.year = 2024, .month = 1, .day = 31, .hour = 1, .minute = 20});
     platform::clock::setManual(now, kUptimeMs);
     PbDDateLancement = now - std::chrono::hours(1);
+    launchTick = kUptimeMs - 3600 * 1000;
     PbSDossierApplication = "C:\\App\\";
     PbSDossierLog = "C:\\Logs\\";
     neighbours::registerFrm_Main(&mainWindow);

@@ -1,12 +1,15 @@
 // Lib_Email's notice mails through the engine window's controls to a real SMTP server.
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include <gtest/gtest.h>
 #include <QJsonArray>
+#include <QTimer>
 
 #include "foundation/ErrorReporter.h"
 #include "foundation/FileVersions.h"
+#include "foundation/FilesAndFolders.h"
 #include "foundation/RunState.h"
 #include "foundation/Site.h"
 #include "foundation/StatusMails.h"
@@ -64,6 +67,19 @@ TEST_F(StatusMails, NoticeCarriesTheSystemReportFromTheNoReplySender) {
     EXPECT_EQ(lines, expected);
 }
 
+// An operator or a time server sets the wall clock back: the uptimes keep the time that ran.
+TEST_F(StatusMails, AWallClockSetBackLeavesBothUptimesAsTheyRan) {
+    platform::clock::stepWall(-std::chrono::minutes(90));
+    send("ops@example.test");
+    const auto received = peer.received();
+    ASSERT_EQ(received.size(), 1u);
+    const auto lines = bodyLines(received[0]);
+    ASSERT_EQ(lines.size(), 13u);
+    EXPECT_EQ(lines[4], "Date du poste: 30/01/2024 23:50:00");
+    EXPECT_EQ(lines[5], "Poste démarré depuis: 2 J 3 H 14 Min 5 Sec (28/01/2024 20:35:55)");
+    EXPECT_EQ(lines[7], "Application démarrée depuis: 1 H 0 Min 0 Sec (31/01/2024 00:20:00)");
+}
+
 TEST_F(StatusMails, RecipientListsAndSenderNames) {
     struct Case {
         const char* to;
@@ -115,6 +131,26 @@ TEST_F(StatusMails, DailyLogGoesAsAnHourlyCopyWhenThereIsOne) {
     // Without today's log the mail still goes, with its report only.
     EXPECT_TRUE(received[1]["attachments"].toArray().isEmpty());
     EXPECT_EQ(bodyLines(received[1]).back(), "Message: Relaytone envoi du Log");
+}
+
+// A day's log can be big: while it is copied for the mail, the events (time replies among
+// them) keep running.
+TEST_F(StatusMails, TheLogIsCopiedWhileTheEventsRun) {
+    std::filesystem::create_directories(drive.root() / "Logs");
+    std::ofstream(drive.root() / "Logs" / "20240131.Log", std::ios::binary) << "line\r\n";
+    std::promise<void> eventRan;
+    std::future<void> heard = eventRan.get_future();
+    QObject context;
+    QTimer::singleShot(0, &context, [&] { eventRan.set_value(); });
+    bool ranDuringTheCopy = false;
+    Lib_Systeme::seams::holdNextCopy(
+        [&] { ranDuringTheCopy = heard.wait_for(std::chrono::seconds(10)) == std::future_status::ready; });
+
+    send(mailconfig::kSupportAddress, "Relaytone envoi du Log", true);
+    EXPECT_TRUE(ranDuringTheCopy);
+    const auto received = peer.received();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0]["attachments"].toArray().size(), 1);
 }
 
 TEST_F(StatusMails, NothingGoesOutWhileQuittingOrWithoutRecipientOrMessage) {

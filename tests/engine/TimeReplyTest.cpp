@@ -1,4 +1,7 @@
 // Time requests over real loopback UDP: answered at once to the Response endpoint, never queued.
+#include <cstdlib>
+#include <ctime>
+
 #include "engine/TimeReply.h"
 #include "platform/Clock.h"
 #include "tests/engine/EngineFixture.h"
@@ -9,12 +12,6 @@ using nettest::LoopbackPeer;
 
 namespace {
 
-platform::LocalTimeFields at(const char* instant, int millisecond) {
-    platform::LocalClockTime t;
-    EXPECT_TRUE(platform::parseInstant(instant, t)) << instant;
-    return platform::fieldsOf(t + std::chrono::milliseconds{millisecond});
-}
-
 void setClock(const char* instant, int millisecond) {
     platform::LocalClockTime t;
     ASSERT_TRUE(platform::parseInstant(instant, t));
@@ -23,22 +20,31 @@ void setClock(const char* instant, int millisecond) {
 
 }  // namespace
 
-TEST(TimeReply, RoundsOneReadingToTheNearestSecond) {
+TEST(TimeReply, RoundsOneReadingToTheNearestSecondThatExists) {
     struct Case {
+        const char* zone;
         const char* instant;
         int ms;
         const char* reply;
     };
     const Case cases[] = {
-        {"2026-12-09 09:17:26", 0, "<Relaytone_Time:09/12/2026 09:17:26>"},
-        {"2026-06-01 12:00:00", 501, "<Relaytone_Time:01/06/2026 12:00:01>"},
-        {"2026-06-01 12:00:00", 500, "<Relaytone_Time:01/06/2026 12:00:00>"},
-        {"2026-12-31 23:59:59", 600, "<Relaytone_Time:01/01/2027 00:00:00>"},
-        {"2024-02-28 23:59:59", 999, "<Relaytone_Time:29/02/2024 00:00:00>"},
+        {"UTC", "2026-12-09 09:17:26", 0, "<Relaytone_Time:09/12/2026 09:17:26>"},
+        {"UTC", "2026-06-01 12:00:00", 501, "<Relaytone_Time:01/06/2026 12:00:01>"},
+        {"UTC", "2026-06-01 12:00:00", 500, "<Relaytone_Time:01/06/2026 12:00:00>"},
+        {"UTC", "2026-12-31 23:59:59", 600, "<Relaytone_Time:01/01/2027 00:00:00>"},
+        {"UTC", "2024-02-28 23:59:59", 999, "<Relaytone_Time:29/02/2024 00:00:00>"},
+        // The night the clocks go forward, 02:00 to 02:59 never comes.
+        {"Europe/Paris", "2027-03-28 01:59:59", 600, "<Relaytone_Time:28/03/2027 03:00:00>"},
+        {"Europe/Paris", "2027-03-28 01:59:59", 500, "<Relaytone_Time:28/03/2027 01:59:59>"},
+        {"Europe/Paris", "2027-03-28 03:00:00", 501, "<Relaytone_Time:28/03/2027 03:00:01>"},
+        {"Europe/Paris", "2027-10-31 01:59:59", 999, "<Relaytone_Time:31/10/2027 02:00:00>"},
     };
     for (const Case& c : cases) {
-        const std::string reply = engine::timeReply(at(c.instant, c.ms));
-        EXPECT_EQ(reply, c.reply) << c.instant << "." << c.ms;
+        ::setenv("TZ", c.zone, 1);
+        ::tzset();
+        setClock(c.instant, c.ms);
+        const std::string reply = engine::timeReply(platform::clock::read());
+        EXPECT_EQ(reply, c.reply) << c.zone << " " << c.instant << "." << c.ms;
         EXPECT_EQ(reply.size(), 36u);
     }
 }

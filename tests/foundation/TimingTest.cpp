@@ -46,6 +46,23 @@ TEST(Timing, SixtyFourBitTickPreferredOnceTheFlagIsSet) {
     EXPECT_EQ(Lib_Systeme::GetTickCountEx(), after + 5);
 }
 
+// A machine up 99 days: the 32-bit counter wraps while the program starts, before the system
+// query allows the 64-bit one, which already holds those days.
+TEST(Timing, AWrapSeenBeforeTheSwitchToSixtyFourBitsIsNotCountedTwice) {
+    const int64_t wrap = 4294967296;
+    manualClockAt(uint64_t(2 * wrap - 100));
+    EXPECT_EQ(Lib_Systeme::GetTickCountEx(), wrap - 100);
+    platform::clock::setTick(uint64_t(2 * wrap + 50));
+    EXPECT_EQ(Lib_Systeme::GetTickCountEx(), 4294967295 + 50);
+    PbBWindows64Bits = true;
+    EXPECT_EQ(Lib_Systeme::GetTickCountEx(), 2 * wrap + 50);
+    platform::clock::advance(milliseconds{5});
+    EXPECT_EQ(Lib_Systeme::GetTickCountEx(), 2 * wrap + 55);
+    // Without the 64-bit counter again the count holds where it was, never going back.
+    PbBWindows64Bits = false;
+    EXPECT_EQ(Lib_Systeme::GetTickCountEx(), 2 * wrap + 55);
+}
+
 TEST(Timing, TimingMilliSecStampsTheLocalTime) {
     platform::clock::setManual(
         platform::timeOf(

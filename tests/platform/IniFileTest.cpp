@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/IniFile.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TempSite.h"
 #include "tests/support/WindowsFiles.h"
 
@@ -213,6 +214,39 @@ TEST_F(IniFile, AWritableFileInAReadOnlyFolderIsWrittenInPlace) {
     EXPECT_EQ(get("S", "K"), "2");
     fs::permissions(host().parent_path(), folder);
     EXPECT_EQ(std::distance(fs::directory_iterator(host().parent_path()), fs::directory_iterator()), 1);
+}
+
+// A settings folder that takes no new file, on a disk that fills up: a value that makes the
+// file grow is refused and leaves every byte as it was; with room it goes in.
+TEST_F(IniFile, AFileThatMustGrowOnAFullDiskIsLeftWholeUntilThereIsRoom) {
+    support::SmallDisk disk(host().parent_path(), 64 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.refusal();
+    // 4,080 bytes: one block of the disk, nearly full, its last section at the end.
+    std::string original = "[Positions]\r\n";
+    for (int i = 0; original.size() < 4040; ++i) original += "Frm" + std::to_string(i) + "_Left=1200\r\n";
+    original += "[Last]\r\nKept=1\r\n";
+    original += std::string(4080 - original.size() - 2, ';') + "\r\n";
+    writeRaw(original);
+    ASSERT_EQ(fs::file_size(host()), 4080u);
+    const fs::perms folder = fs::status(host().parent_path()).permissions();
+    fs::permissions(host().parent_path(),
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    disk.fill();
+
+    EXPECT_EQ(ini::writeString(file, "Positions", "Frm_Main_Left", "2400"), ini::WriteStatus::IoError);
+    ASSERT_EQ(fs::file_size(host()), 4080u);
+    EXPECT_EQ(readBytes(host()), original);
+    // Shorter needs no room.
+    EXPECT_EQ(ini::writeString(file, "Positions", "Frm0_Left", "1"), ini::WriteStatus::Written);
+    EXPECT_EQ(get("Last", "Kept"), "1");
+
+    disk.leaveRoom(8192);
+    EXPECT_EQ(ini::writeString(file, "Positions", "Frm_Main_Left", "2400"), ini::WriteStatus::Written);
+    EXPECT_EQ(get("Positions", "Frm_Main_Left"), "2400");
+    EXPECT_EQ(get("Positions", "Frm0_Left"), "1");
+    EXPECT_EQ(get("Last", "Kept"), "1");
+    fs::permissions(host().parent_path(), folder);
 }
 
 // As Windows' profile functions do, a name without a folder is a file of the Windows folder,

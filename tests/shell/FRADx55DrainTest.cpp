@@ -353,8 +353,9 @@ platform::LocalClockTime instant(const char* textValue) {
 
 TEST_F(FRADx55Drain, TheMinuteJobDrainsOnlyOnceFiveMinutesHavePassed) {
     const auto origin = instant("2026-12-10 10:00:00");
-    platform::clock::setManual(origin + std::chrono::seconds(300), 5000);
+    platform::clock::setManual(origin + std::chrono::seconds(300), 305000);
     PbDCheckFRADx55 = origin;
+    drainStartTick = 5000;
     PbBFeuilleChargee = true;
     writeOut(1, 1, "<CurrLib:Pendant la marche>");
     Frm_MainBis& engine = Frm_MainBis::get();
@@ -382,8 +383,9 @@ TEST_F(FRADx55Drain, TheMinuteJobDrainsOnlyOnceFiveMinutesHavePassed) {
 }
 
 TEST_F(FRADx55Drain, TheMinuteJobWaitsForTheWindowAndForARunningDrain) {
-    platform::clock::setManual(instant("2026-12-10 10:10:00"), 5000);
+    platform::clock::setManual(instant("2026-12-10 10:10:00"), 605000);
     PbDCheckFRADx55 = instant("2026-12-10 10:00:00");
+    drainStartTick = 5000;
     Frm_MainBis& engine = Frm_MainBis::get();
     PbBFeuilleChargee = false;
     engine.Timer60s_Timer();

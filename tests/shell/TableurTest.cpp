@@ -435,6 +435,18 @@ TEST_F(Tableur, AFailedExportAtShutDownSaysSoUnlessTheQuitIsForced) {
     PbBRelanceForcee = true;
     Lib_Tableur::exportGlobalWorkbookOnClose("Aerolune: Relaytone");
     EXPECT_EQ(platform::dialogs::asked().size(), 1u);
+    // The day's log has the failure both times, the forced quit's included.
+    const std::string line =
+        "Err: Workbook not exported: C:\\Prog\\Local\\AL3_Relaytone\\Global.xls |Reason: ";
+    std::vector<std::string> lines;
+    for (const std::string& l : logbuffers::earlyBuffer())
+        if (l.find(line) != std::string::npos) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 2u);
+    for (const std::string& l : lines) {
+        EXPECT_GT(l.size(), l.find(line) + line.size() + std::string(" |Sub: Frm_Main:Form_Unload").size())
+            << l;
+        EXPECT_TRUE(l.ends_with(" |Sub: Frm_Main:Form_Unload")) << l;
+    }
 }
 
 }  // namespace

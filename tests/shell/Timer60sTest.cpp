@@ -13,6 +13,7 @@
 
 #include "btrieve/OpenClose.h"
 #include "btrieve/Seams.h"
+#include "engine/EngineState.h"
 #include "engine/PeriodicJobs.h"
 #include "foundation/LogBuffers.h"
 #include "foundation/NeighbourServices.h"
@@ -167,6 +168,25 @@ TEST_F(NightlyRelaunch, AClockDaysAheadRelaunchesOnceAndAimsAtTheNextNight) {
     EXPECT_EQ(questions().size(), 1u);
 }
 
+// Set back days after the moment was moved on, the clock still meets a relaunch at its next
+// 04:02, and only one.
+TEST_F(NightlyRelaunch, AClockSetBackDaysRelaunchesAtTheNextNightItShows) {
+    installLauncher();
+    PbDProchaineRelance = at("2026-03-13 04:02:00");
+    setClock("2026-03-10 04:01:30");
+    engine().Timer60s_Timer();
+    EXPECT_EQ(PbDProchaineRelance, at("2026-03-10 04:02:00"));
+    EXPECT_TRUE(questions().empty());
+    advance(60s);
+    platform::dialogs::queueAnswers({"no", "no"});
+    engine().Timer60s_Timer();
+    EXPECT_EQ(PbDProchaineRelance, at("2026-03-11 04:02:00"));
+    advance(60s);
+    engine().Timer60s_Timer();
+    EXPECT_EQ(launcherStarts(2).size(), 1u);
+    EXPECT_EQ(questions().size(), 1u);
+}
+
 TEST_F(NightlyRelaunch, ALauncherTheSystemRefusesToStartLeavesTheProgramRunning) {
     std::filesystem::create_directories(launcherHost().parent_path());
     std::ofstream(launcherHost()) << "not a program";
@@ -249,6 +269,7 @@ protected:
         PbBFRADx55Ouvert = true;
         PbBCheckFRADx55EnCours = false;
         PbDCheckFRADx55 = at("2026-03-10 09:55:00");
+        drainStartTick = platform::clock::tick64() - 300 * 1000;
         // The drain deletes a record once its line is in the day's file.
         support::writeLogToFiles(drive);
     }
@@ -293,6 +314,27 @@ TEST_F(Watchdog, TheDrainRunsWhenOverFiveMinutesHavePassedSinceTheLastOneWithThe
     ASSERT_FALSE(switchedOn.empty());
     EXPECT_EQ(std::count(switchedOn.begin(), switchedOn.end(), false), 0);  // lit while the file is read
     EXPECT_FALSE(win.ShapeActivite->isVisible());
+}
+
+// The wall clock set back or on (a change of hour, a time server, an operator): the drain
+// still comes after five minutes of elapsed time, never earlier and never hours later.
+TEST_F(Watchdog, AWallClockStepNeitherStopsNorHastensTheDrain) {
+    for (const std::chrono::milliseconds step :
+         {std::chrono::milliseconds(-std::chrono::hours(1)), std::chrono::milliseconds(std::chrono::hours(1)),
+          std::chrono::milliseconds(-std::chrono::days(3))}) {
+        SCOPED_TRACE(std::chrono::duration_cast<std::chrono::minutes>(step).count());
+        setClock("2026-03-10 10:00:00");
+        drainStartTick = platform::clock::tick64();
+        platform::clock::stepWall(step);
+        clearLog();
+        advance(std::chrono::seconds(300));
+        engine().Timer60s_Timer();
+        EXPECT_EQ(logCount("Timer60s_Timer: Check FRADx55: Start"), 0);
+        advance(std::chrono::seconds(1));
+        engine().Timer60s_Timer();
+        EXPECT_EQ(logCount("Timer60s_Timer: Check FRADx55: Start"), 1);
+        EXPECT_EQ(PbDCheckFRADx55, at("2026-03-10 10:05:01") + step);
+    }
 }
 
 TEST_F(Watchdog, AFailedDrainIsReportedUnderTheDrainAndTheTickGoesOnToItsEnd) {

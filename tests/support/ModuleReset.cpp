@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -82,6 +83,7 @@ void forgetAskedQuit() {
 void resetPlatform() {
     forgetAskedQuit();
     restoreProcessStart();
+    ::tzset();  // a test that set TZ leaves the zone of the start
     platform::clock::resetClock();
     platform::dialogs::reset();
     platform::stopsignals::resetStopSignals();
@@ -110,6 +112,10 @@ void resetModules() {
 }
 
 void resetModulesAroundEachTest() {
+    // Local time is UTC in every test program whatever the machine's zone; a test about a zone
+    // sets TZ itself. The programs the tests start inherit it.
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
     processStart();
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetAroundEachTest);
 }

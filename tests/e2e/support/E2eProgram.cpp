@@ -15,6 +15,14 @@
 namespace e2e {
 namespace fs = std::filesystem;
 
+std::filesystem::path fakeTimeLibrary() {
+    for (const char* candidate :
+         {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
+          "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1", "/usr/lib/faketime/libfaketime.so.1"})
+        if (fs::exists(candidate)) return candidate;
+    return {};
+}
+
 E2eProgram::E2eProgram(const E2eSite& site, ProgramOptions options)
     : site_(site), errorFile_(options.errorFile) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -29,6 +37,16 @@ E2eProgram::E2eProgram(const E2eSite& site, ProgramOptions options)
     else
         env.remove("AL3_CLOCK");
     if (!options.locale.empty()) useDesktopLocale(env, options.locale);
+    if (!options.timeZone.empty()) env.insert("TZ", QString::fromStdString(options.timeZone));
+    if (!options.wallClockFile.empty()) {
+        env.insert("LD_PRELOAD", QString::fromStdString(fakeTimeLibrary().string()));
+        env.insert("FAKETIME_TIMESTAMP_FILE", QString::fromStdString(options.wallClockFile.string()));
+        env.insert("FAKETIME_NO_CACHE", "1");
+        env.insert("FAKETIME_DONT_FAKE_MONOTONIC", "1");
+        // The sanitizers' runtime would refuse to come after the preloaded library.
+        const QString asan = env.value("ASAN_OPTIONS");
+        env.insert("ASAN_OPTIONS", (asan.isEmpty() ? "" : asan + ":") + "verify_asan_link_order=0");
+    }
     process_.setProcessEnvironment(env);
     process_.setWorkingDirectory(QString::fromStdString(site.programFolder().string()));
     QStringList arguments;
@@ -71,11 +89,23 @@ std::string E2eProgram::log() const {
 }
 
 bool E2eProgram::waitForLog(const std::string& text, std::chrono::milliseconds timeout) {
+    return waitForLogTimes(text, 1, timeout);
+}
+
+bool E2eProgram::waitForLogTimes(const std::string& text, size_t times, std::chrono::milliseconds timeout) {
+    const auto reached = [&] {
+        const std::string whole = log();
+        size_t found = 0;
+        for (size_t at = whole.find(text); at != std::string::npos && found < times;
+             at = whole.find(text, at + text.size()))
+            ++found;
+        return found >= times;
+    };
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < timeout.count()) {
-        if (log().find(text) != std::string::npos) return true;
-        if (!running()) return log().find(text) != std::string::npos;
+        if (reached()) return true;
+        if (!running()) return reached();
         process_.waitForFinished(50);
         QCoreApplication::processEvents();
     }

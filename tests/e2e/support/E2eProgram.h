@@ -26,6 +26,10 @@ struct ProgramOptions {
     std::filesystem::path errorFile;
     // On the X display of the test's environment (a desktop of its own) instead of offscreen.
     bool onDesktop = false;
+    // The wall clock under libfaketime, set by this file while the program runs (an offset such
+    // as "+0" or "-1h", read at every reading); the tick keeps the real time.
+    std::filesystem::path wallClockFile;
+    std::string timeZone;  // TZ, empty for the test's own (UTC)
 };
 
 // Options whose AL3_CLOCK starts the program's clock at the instant ("YYYY-MM-DD HH:MM:SS").
@@ -34,6 +38,8 @@ inline ProgramOptions startingAt(const std::string& instant) {
     options.clock = instant;
     return options;
 }
+// libfaketime's library, empty when the faketime package is not installed.
+std::filesystem::path fakeTimeLibrary();
 
 // The environment of a desktop whose locale is LANG alone (no LC_ALL, LC_* or LANGUAGE).
 void useDesktopLocale(QProcessEnvironment& env, const std::string& locale);
@@ -54,6 +60,9 @@ public:
     bool waitForStartUp(std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
         return waitForLog("Traitement des données non encore traitées: End", timeout);
     }
+    // The same, until the log (shared by every copy on the site) holds the text that many times.
+    bool waitForLogTimes(const std::string& text, size_t times,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(20));
     // Position of the first line holding the text, or npos.
     size_t logPosition(const std::string& text) const;
 

@@ -1,14 +1,10 @@
-// The small disk under the log folder, and the paced traffic of messages and time queries.
+// The log folder on a small disk, and the paced traffic of messages and time queries.
 #include "tests/e2e/support/LogFaults.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <thread>
-
-#include <fcntl.h>
-#include <sys/mount.h>
-#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -20,41 +16,7 @@
 namespace e2e {
 namespace fs = std::filesystem;
 
-SmallDisk::SmallDisk(fs::path folder, size_t room) : folder_(std::move(folder)) {
-    fs::create_directories(folder_);
-    const std::string options = "size=" + std::to_string(dailylog::sink::kReserveFloor + room);
-    if (::mount("tmpfs", folder_.c_str(), "tmpfs", 0, options.c_str()) == 0)
-        mounted_ = true;
-    else
-        refusal_ = std::string("cannot mount a tmpfs on the log folder: ") + std::strerror(errno) +
-                   " (the full-disk case needs root)";
-}
-
-SmallDisk::~SmallDisk() {
-    // Lazily: the program may still hold its file open.
-    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
-}
-
-void SmallDisk::fill() {
-    const int fd = ::open((folder_ / "filler").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    const std::string block(4096, 'f');
-    while (::write(fd, block.data(), block.size()) > 0) {}
-    ::close(fd);
-}
-
-void SmallDisk::leaveRoom(size_t bytes) {
-    std::error_code ec;
-    const fs::path filler = folder_ / "filler";
-    const uintmax_t size = fs::file_size(filler, ec);
-    bytes += dailylog::sink::kReserveFloor;
-    if (!ec) fs::resize_file(filler, size > bytes ? size - bytes : 0, ec);
-}
-
-void SmallDisk::empty() {
-    std::error_code ec;
-    fs::remove(folder_ / "filler", ec);
-}
+size_t withLogReserve(size_t room) { return dailylog::sink::kReserveFloor + room; }
 
 double StationTraffic::longestMs() const {
     return latencyMs.empty() ? 0.0 : *std::max_element(latencyMs.begin(), latencyMs.end());
@@ -129,7 +91,7 @@ std::vector<LogFaultPhase> runLogFaults(const E2eSite& site, const std::string& 
     fs::remove(file, ec);
     if (full) {
         disk->fill();
-        disk->leaveRoom(size_t(double(perSecond) * 2.5 * double(options.roomLength.count()) / 1000.0));
+        disk->leaveRoom(withLogReserve(size_t(double(perSecond) * 2.5 * double(options.roomLength.count()) / 1000.0)));
     }
     phase("room again", options.roomLength);
     return phases;

@@ -10,32 +10,13 @@
 #include <vector>
 
 #include "tests/e2e/support/E2eSite.h"
+#include "tests/support/SmallDisk.h"
 
 namespace e2e {
 
-// A small tmpfs mounted over a folder (as root) for the object's life: the log's reserve of free
-// space and `room` bytes more; and a filler file that takes its room. Without the right to
-// mount, mounted() is false and refusal() says why.
-class SmallDisk {
-public:
-    SmallDisk(std::filesystem::path folder, size_t room);
-    ~SmallDisk();
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-
-    bool mounted() const { return mounted_; }
-    const std::string& refusal() const { return refusal_; }
-    // The filler takes every free block; then gives back the log's reserve and that many bytes
-    // more, or all of them.
-    void fill();
-    void leaveRoom(size_t bytes);
-    void empty();
-
-private:
-    std::filesystem::path folder_;
-    bool mounted_ = false;
-    std::string refusal_;
-};
+using support::SmallDisk;
+// A small disk's size for the log folder: the log's reserve of free space and `room` bytes more.
+size_t withLogReserve(size_t room);
 
 struct StationTraffic {
     int queries = 0;

@@ -4,8 +4,11 @@
 #include <fstream>
 #include <functional>
 
+#include <QtCore/qtestsupport_core.h>
+#include <QEventLoop>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTimer>
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -65,6 +68,13 @@ private:
     QProcess process_;
     std::string firstLine_;
 };
+
+// The endpoint of this process's own window, which findWindow never returns.
+proc::FoundWindow ownWindow() {
+    for (const auto& entry : fs::directory_iterator(proc::runtimeFolder()))
+        if (entry.path().filename().string().starts_with("w-")) return {0, 0, entry.path().string()};
+    return {};
+}
 
 }  // namespace
 
@@ -233,4 +243,27 @@ TEST_F(RuntimeFallback, AnotherUserRefusesAFolderSomeoneElseMadeAtItsName) {
     EXPECT_EQ(info.st_uid, 0u);
     EXPECT_TRUE(fs::is_empty(theirs));
     EXPECT_TRUE(movedAside(theirs).empty());
+}
+
+TEST_F(MutexAndWindow, AQuitThatTakesTheWindowDownRunsAfterTheMessageWasRead) {
+    // As the program's shut-down does: its own event loops run (the connection is deleted by
+    // them) and the window goes, all inside the quit.
+    auto window = std::make_unique<std::optional<proc::TitledWindow>>();
+    int quits = 0;
+    window->emplace("Aerolune: Relaytone - 1.0 - Radio", [&] {
+        ++quits;
+        QEventLoop shutDown;
+        QTimer::singleShot(50, &shutDown, &QEventLoop::quit);
+        shutDown.exec();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        window->reset();
+    });
+    ASSERT_TRUE((*window)->isListening());
+    const proc::FoundWindow self = ownWindow();
+    ASSERT_FALSE(self.endpoint.empty());
+    ASSERT_TRUE(proc::postQuit(self));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return quits > 0; }, 5000));
+    EXPECT_FALSE(window->has_value());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(quits, 1);
 }

@@ -11,6 +11,7 @@
 #include "platform/xls/CellTexts.h"
 #include "platform/xls/CompoundFile.h"
 #include "platform/xls/ImportReport.h"
+#include "platform/xls/NumberFormats.h"
 #include "platform/xls/Workbook.h"
 #include "tests/platform/xls/OtherSpreadsheets.h"
 #include "tests/platform/xls/XlrdReader.h"
@@ -125,6 +126,67 @@ TEST(ForeignCells, FiguresShowAsTheirShortestTextWhateverTheDesktopLocale) {
         {0x3FE00000u, 0.5},     {0x3FF00000u | 1, 0.01}, {0xC0240000u, -10},
     };
     for (const Rk& r : rks) EXPECT_EQ(celltexts::rkValue(r.rk), r.value) << std::hex << r.rk;
+}
+
+TEST(ForeignCells, NumberFormatsShowFiguresAsTheWriterDid) {
+    using L = celltexts::Language;
+    struct Case {
+        double value;
+        const char* code;
+        L language;
+        const char* text;
+    };
+    const Case cases[] = {
+        // Dates and times: 46366 is 10 December 2026 (a Thursday); day 60 is 29 February 1900.
+        {46366, "dd/mm/yyyy", L::English, "10/12/2026"},
+        {46366, "m/d/yy", L::English, "12/10/26"},
+        {46366.75, "yyyy-mm-dd hh:mm:ss", L::French, "2026-12-10 18:00:00"},
+        {46366, "dddd d mmmm yyyy", L::French, "jeudi 10 décembre 2026"},
+        {46366, "ddd d mmm yy", L::English, "Thu 10 Dec 26"},
+        {46366, "d mmm", L::French, "10 déc."},
+        {46366, "mmmmm", L::English, "D"},
+        {60, "dd/mm/yyyy", L::English, "29/02/1900"},
+        {59, "dd/mm/yyyy", L::English, "28/02/1900"},
+        {0.17233796296296297, "hh:mm:ss", L::English, "04:08:10"},
+        {0.17233796296296297, "h:mm AM/PM", L::English, "4:08 AM"},
+        {0.75, "h:mm a/p", L::English, "6:00 p"},
+        {1.5, "[h]:mm", L::English, "36:00"},
+        {0.0001, "mm:ss.00", L::English, "00:08.64"},
+        {0.99999999, "hh:mm:ss", L::English, "00:00:00"},  // rounds to the next day's midnight
+        // Percentages, decimals, groups, scaling, exponents.
+        {0.25, "0%", L::French, "25%"},
+        {0.125, "0.00%", L::English, "12.50%"},
+        {1234567.891, "#,##0.00", L::English, "1,234,567.89"},
+        {1234567, "#,##0,", L::English, "1,235"},
+        {0.5, "#.##", L::English, ".5"},
+        {7, "000", L::English, "007"},
+        {-7.5, "0.0", L::English, "-7.5"},
+        {-7.5, "0.0;(0.0)", L::English, "(7.5)"},
+        {0, "0.0;(0.0);\"nil\"", L::English, "nil"},
+        {12345, "0.00E+00", L::English, "1.23E+04"},
+        {0.00012, "0.0E+0", L::English, "1.2E-4"},
+        {3.5, "\"€\" 0.00", L::French, "€ 3.50"},
+        {3.5, "[$€-40C] 0.00", L::French, "€ 3.50"},
+        {3.5, "[Red]0.0_)", L::English, "3.5 "},
+        // Booleans written as formats, General and what is not read.
+        {1, "\"VRAI\";\"VRAI\";\"FAUX\"", L::French, "VRAI"},
+        {0, "\"TRUE\";\"TRUE\";\"FALSE\"", L::English, "FALSE"},
+        {3.25, "General", L::English, "3.25"},
+        {3.25, "", L::French, "3.25"},
+        {0.75, "# ?/?", L::English, "0.75"},
+        {-1, "dd/mm/yyyy", L::English, "-1"},
+        {1e300, "dd/mm/yyyy", L::English, "1E+300"},
+    };
+    for (const char* locale : {"fr_FR.UTF-8", "C.UTF-8"}) {
+        support::DesktopLocale desktop(locale);
+        for (const Case& c : cases)
+            EXPECT_EQ(platform::xls::numberformats::render(c.value, c.code, c.language, false), c.text)
+                << locale << " " << c.value << " " << c.code;
+    }
+    // The 1904 date system counts from 1 January 1904.
+    EXPECT_EQ(platform::xls::numberformats::render(44904, "dd/mm/yyyy", L::English, true), "10/12/2026");
+    EXPECT_EQ(platform::xls::numberformats::builtIn(14), "dd/mm/yyyy");
+    EXPECT_EQ(platform::xls::numberformats::builtIn(0), "");
 }
 
 TEST(ForeignCells, EveryCellRecordComesInAsTheTextShownInTheWritersLanguage) {
@@ -324,6 +386,40 @@ protected:
     std::filesystem::path file(const std::string& name) const { return drive.root() / "xls" / name; }
     std::string windows(const std::filesystem::path& path) const { return platform::winpath::fromHost(path); }
 };
+
+// Figures another spreadsheet formatted as dates, times, percentages or booleans reach the grid
+// as the texts it showed, Calc's in French and in English and xlwt's.
+TEST_F(ForeignWorkbooks, FormattedFiguresComeInAsTheTextsTheWriterShowed) {
+    struct Writer {
+        const char* name;
+        const char* locale;  // nullptr: xlwt
+        std::vector<std::string> row;
+    };
+    const Writer writers[] = {
+        {"formats_fr", "fr_FR.UTF-8", {"10/12/2026", "04:08:10", "25%", "12.50%", "VRAI", "FAUX"}},
+        {"formats_en", "C.UTF-8", {"10/12/2026", "04:08:10", "25%", "12.50%", "TRUE", "FALSE"}},
+        {"formats_xlwt",
+         nullptr,
+         {"10/12/2026", "04:08:10", "25%", "12.50%", "VRAI", "FAUX", "10 December 2026", "12:00 PM"}},
+    };
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.name);
+        const std::filesystem::path made = file(std::string(w.name) + ".xls");
+        std::string error;
+        ASSERT_TRUE(
+            w.locale ? gridtest::writeFormattedWithLibreOffice(made, drive.root() / w.name, w.locale, error)
+                     : gridtest::writeFormattedWithXlwt(made, error))
+            << error;
+        std::vector<Sheet> read;
+        const platform::Status o = platform::xls::readWorkbook(made, read);
+        ASSERT_TRUE(o.ok()) << o.reason;
+        ASSERT_FALSE(read.empty());
+        for (size_t c = 0; c < w.row.size(); ++c) {
+            const auto at = read[0].cells.find({0, int(c)});
+            EXPECT_EQ(at == read[0].cells.end() ? "" : at->second.text, w.row[c]) << "column " << c + 1;
+        }
+    }
+}
 
 // Calc in French and in English and xlwt: the figures reach a grid of six columns as the texts
 // shown, Global_Import.log lists what comes in as a text only or not at all, and the export

@@ -255,7 +255,62 @@ book.add_sheet('Notes').write(0, 0, 'note')
 book.save(sys.argv[1])
 )PY";
 
+constexpr const char* kFormattedFods = R"FODS(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0"
+ office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+<office:styles>
+<number:date-style style:name="ND"><number:day number:style="long"/><number:text>/</number:text><number:month number:style="long"/><number:text>/</number:text><number:year number:style="long"/></number:date-style>
+<number:time-style style:name="NT"><number:hours number:style="long"/><number:text>:</number:text><number:minutes number:style="long"/><number:text>:</number:text><number:seconds number:style="long"/></number:time-style>
+<number:percentage-style style:name="NP"><number:number number:decimal-places="0" number:min-integer-digits="1"/><number:text>%</number:text></number:percentage-style>
+<number:percentage-style style:name="NP2"><number:number number:decimal-places="2" number:min-integer-digits="1"/><number:text>%</number:text></number:percentage-style>
+<number:boolean-style style:name="NB"><number:boolean/></number:boolean-style>
+<style:style style:name="cD" style:family="table-cell" style:data-style-name="ND"/>
+<style:style style:name="cT" style:family="table-cell" style:data-style-name="NT"/>
+<style:style style:name="cP" style:family="table-cell" style:data-style-name="NP"/>
+<style:style style:name="cP2" style:family="table-cell" style:data-style-name="NP2"/>
+<style:style style:name="cB" style:family="table-cell" style:data-style-name="NB"/>
+</office:styles>
+<office:body><office:spreadsheet>
+<table:table table:name="Sheet1">
+<table:table-row>
+<table:table-cell table:style-name="cD" office:value-type="date" office:date-value="2026-12-10"/>
+<table:table-cell table:style-name="cT" office:value-type="time" office:time-value="PT04H08M10S"/>
+<table:table-cell table:style-name="cP" office:value-type="percentage" office:value="0.25"/>
+<table:table-cell table:style-name="cP2" office:value-type="percentage" office:value="0.125"/>
+<table:table-cell table:style-name="cB" office:value-type="boolean" office:boolean-value="true"/>
+<table:table-cell table:style-name="cB" office:value-type="boolean" office:boolean-value="false"/>
+</table:table-row>
+</table:table>
+</office:spreadsheet></office:body></office:document>
+)FODS";
+
+constexpr const char* kFormattedXlwtScript = R"PY(
+import sys, xlwt
+book = xlwt.Workbook(encoding='utf-8')
+sheet = book.add_sheet('Sheet1')
+cells = [(46366, 'DD/MM/YYYY'), (0.17233796296296297, 'HH:MM:SS'), (0.25, '0%'), (0.125, '0.00%'),
+         (1, '"VRAI";"VRAI";"FAUX"'), (0, '"VRAI";"VRAI";"FAUX"'), (46366, 'DD MMMM YYYY'), (0.5, 'h:mm AM/PM')]
+for column, (value, code) in enumerate(cells):
+    sheet.write(0, column, value, xlwt.easyxf(num_format_str=code))
+book.save(sys.argv[1])
+)PY";
+
 }  // namespace
+
+bool writeFormattedWithLibreOffice(const std::filesystem::path& file, const std::filesystem::path& work,
+                                   const std::string& locale, std::string& error) {
+    return convertWithLibreOffice({{file, kFormattedFods}}, work, locale, error);
+}
+
+bool writeFormattedWithXlwt(const std::filesystem::path& file, std::string& error) {
+    std::filesystem::create_directories(file.parent_path());
+    QByteArray output;
+    return runPython(kFormattedXlwtScript, {QString::fromStdString(file.string())}, output, error);
+}
 
 bool writeWithLibreOffice(const std::vector<Wanted>& workbooks, const std::filesystem::path& work,
                           std::string& error) {

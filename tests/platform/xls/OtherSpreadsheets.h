@@ -29,6 +29,13 @@ bool writeWithLibreOffice(const std::vector<Wanted>& workbooks, const std::files
 bool writeFiguresWithLibreOffice(const std::filesystem::path& file, const std::filesystem::path& work,
                                  const std::string& locale, std::string& error);
 bool writeFiguresWithXlwt(const std::filesystem::path& file, std::string& error);
+// Figures under number formats in the first row of "Sheet1": the date 10 December 2026
+// (dd/mm/yyyy), the time 04:08:10 (hh:mm:ss), 0.25 (0%), 0.125 (0.00%), then true and false.
+// Calc writes the last two as booleans; xlwt writes 1 and 0 under "VRAI";"VRAI";"FAUX" and adds
+// G1, the date as "DD MMMM YYYY", and H1, 0.5 as "h:mm AM/PM".
+bool writeFormattedWithLibreOffice(const std::filesystem::path& file, const std::filesystem::path& work,
+                                   const std::string& locale, std::string& error);
+bool writeFormattedWithXlwt(const std::filesystem::path& file, std::string& error);
 // The sheet through xlwt: palette colours by name, any other colour set in the palette.
 bool writeWithXlwt(const Wanted& workbook, std::string& error);
 // The size of the compound file's Workbook stream (small ones live in the mini stream).
