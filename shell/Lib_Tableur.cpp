@@ -10,11 +10,11 @@
 #include "foundation/Conversions.h"
 #include "foundation/DailyLog.h"
 #include "foundation/FilesAndFolders.h"
-#include "platform/LogText.h"
 #include "foundation/RunState.h"
 #include "foundation/Site.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/LogText.h"
 #include "platform/forms/Spread.h"
 #include "settings/SettingsFlags.h"
 #include "shell/Frm_Main.h"
@@ -216,8 +216,8 @@ bool importGlobalWorkbook() {
                 !sheetGrid.ImportExcelSheet(book, 0, 3 * nbStations(), kSpreadsheetRows, journal,
                                             notTakenUp)) {
                 replaceable = setAside(fichier,
-                                       "Workbook not imported: " + fichier +
-                                           " |Reason: " + platform::logtext::visible(sheetGrid.ExcelRefusal()),
+                                       "Workbook not imported: " + fichier + " |Reason: " +
+                                           platform::logtext::visible(sheetGrid.ExcelRefusal()),
                                        caller);
                 return;
             }
@@ -259,8 +259,8 @@ void exportGlobalWorkbookOnClose(const std::string& captionText) {
     // The day's log keeps the failure also when nobody sees the box (a forced quit, a stop).
     const std::string reason = fpSpreadGlobal ? fpSpreadGlobal->ExcelRefusal() : "no grid";
     Lib_Public::TraceLog(-1, -1, -1,
-                         "Err: Workbook not exported: " + fichier + " |Reason: " + logtext::visible(reason) +
-                             " |Sub: Frm_Main:Form_Unload");
+                         "Err: Workbook not exported: " + fichier + " |Reason: " +
+                             platform::logtext::visible(reason) + " |Sub: Frm_Main:Form_Unload");
     if (!PbBRelanceForcee)
         platform::dialogs::MsgBox("Impossible de créer le fichier:\r\n\r\n" + fichier,
                                   platform::dialogs::vbExclamation, captionText);

@@ -10,7 +10,6 @@
 
 #include <QCoreApplication>
 
-#include "foundation/StatusMails.h"
 #include "platform/NumericLocale.h"
 #include "tests/e2e/support/E2eProgram.h"
 #include "tests/e2e/support/TimeProbe.h"
@@ -51,7 +50,7 @@ int main(int argc, char** argv) {
     e2e::E2eSite site(1);
     site.enableNoticeMails();
     writeBigLog(site.logFolder() / "20261210.Log", megabytes);
-    mailtest::SmtpPeer peer(site.root() / "smtp", mailconfig::kAccount, mailconfig::password());
+    mailtest::SmtpPeer peer(site.root() / "smtp", mailtest::kAccount, mailtest::kPassword);
     ::setenv("AL3_SMTP_SERVER", peer.server().c_str(), 1);
     e2e::ProgramOptions options;
     options.clock = "2026-12-10 01:15:00";  // the first tick sends the alive mail, then the log mail
