@@ -45,8 +45,17 @@ bool giveBackWrites(const fs::path& side, const fs::path& database) {
 
 void startCall() { callStart = std::chrono::steady_clock::now(); }
 
-// SQLite would give the side files it makes a read-only file's permissions, for good.
+// SQLite would give the side files it makes a read-only file's permissions, for good. A link
+// planted in the data folder (the automation's, which other accounts may write) is never opened.
 int16_t writable(const fs::path& path, std::string& why) {
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const fs::path file = path.string() + suffix;
+        struct stat info {};
+        if (::lstat(file.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+            why = (*suffix ? file.filename().string() + " is" : std::string("it is")) + " a symbolic link";
+            return StatusAccessDenied;
+        }
+    }
     if (::access(path.c_str(), R_OK | W_OK) != 0) {
         why = "the file refuses writes (" + errnoText(errno) + ")";
         return statusOfErrno(errno);

@@ -30,7 +30,7 @@ int openDatabase(const fs::path& path, sqlite3** db, int flags) {
         return true;
     }();
     (void)configured;
-    return sqlite3_open_v2(path.c_str(), db, flags, nullptr);
+    return sqlite3_open_v2(path.c_str(), db, flags | SQLITE_OPEN_NOFOLLOW, nullptr);
 }
 
 void removeWithCompanions(const fs::path& path) {

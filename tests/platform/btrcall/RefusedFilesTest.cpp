@@ -129,6 +129,31 @@ TEST_F(RefusedFiles, AFileOrFolderThatRefusesWritesIsRefusedAtOnceAndLeavesNoSid
     }
 }
 
+// A link planted in the data folder, in the file's place or a side file's, is never opened: the
+// file it names stays as it was.
+TEST_F(RefusedFiles, ALinkInTheFilesOrASideFilesPlaceIsRefused) {
+    makeFile("FRADB55.bt6");
+    const std::string target = support::readBytes(host("FRADB55.bt6"));
+    struct Case {
+        const char* what;
+        const char* link;
+        const char* reason;
+    } cases[] = {
+        {"the file", "FRADA55.bt6", "it is a symbolic link"},
+        {"its write-ahead log", "FRADA55.bt6-wal", "FRADA55.bt6-wal is a symbolic link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::string(c.link) != "FRADA55.bt6") makeFile("FRADA55.bt6");
+        fs::create_symlink(host("FRADB55.bt6"), host(c.link));
+        Handle h;
+        EXPECT_EQ(h.open(windows("FRADA55.bt6")), bc::StatusAccessDenied);
+        EXPECT_EQ(bc::openRefusal(), c.reason);
+        EXPECT_EQ(support::readBytes(host("FRADB55.bt6")), target);
+        for (const char* name : {"FRADA55.bt6", "FRADA55.bt6-wal", "FRADA55.bt6-shm"}) fs::remove(host(name));
+    }
+}
+
 // A side file an earlier run left read-only (as the program did before it refused such files):
 // ours, so it gets the file's permissions back and the deletes go through.
 TEST_F(RefusedFiles, ASideFileLeftReadOnlyTakesWritesAgain) {
