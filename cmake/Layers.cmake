@@ -1,16 +1,10 @@
 # Helpers that keep each layer's CMakeLists a short list.
 
-# al3_layer(name [FOLDERS sub...] DEPENDS lib...): a static library of the folder's own
-# sources and those of the named subfolders.
+# al3_layer(name DEPENDS lib... SOURCES file...): a static library of the listed sources
+# (relative to the folder; a file that is missing fails the configure).
 function(al3_layer name)
-  cmake_parse_arguments(ARG "" "" "FOLDERS;DEPENDS" ${ARGN})
-  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  foreach(folder ${ARG_FOLDERS})
-    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp
-                         ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h)
-  endforeach()
-  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
-  add_library(${name} STATIC ${sources})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;SOURCES" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
 endfunction()
@@ -33,17 +27,17 @@ function(al3_linked_libraries out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# al3_test_folder(name [WHOLE_RUNS n] DEPENDS lib...): one GoogleTest executable per test folder.
+# al3_test_folder(name [WHOLE_RUNS n] DEPENDS lib... SOURCES file...): one GoogleTest executable
+# per test folder, of the listed sources.
 # CTest runs each of its tests in a process of its own, and the test <name>.RunWhole runs them
 # all in one process n times over (default 2, 0 for none), so that no test leans on a fresh
 # process or leaves state behind for the next.
 function(al3_test_folder name)
-  cmake_parse_arguments(ARG "" "WHOLE_RUNS" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "WHOLE_RUNS" "DEPENDS;SOURCES" ${ARGN})
   if(NOT DEFINED ARG_WHOLE_RUNS)
     set(ARG_WHOLE_RUNS 2)
   endif()
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_executable(${name} ${sources})
+  add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE test_support ${ARG_DEPENDS})
   # Every library it links, directly or not, has its state reset between tests.
