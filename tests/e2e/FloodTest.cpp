@@ -20,6 +20,11 @@ constexpr size_t kGivenBack = 4u << 20;      // what the operator frees after th
 constexpr long kMemoryLimitKiB = 48 * 1024;  // above idle: queues and the log's buffer, bounded
 
 TEST(Flood, LongTextsOnASmallDiskKeepMemoryAndLogBoundedAndEveryTimeQueryAnswered) {
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizer's quarantine holds freed memory and its checks slow every read: the figures
+    // would be its own. The bounds' code runs under it in the queue and log tests.
+    GTEST_SKIP() << "memory and pace under a flood are measured without the sanitizers";
+#endif
     e2e::E2eSite site;
     e2e::SmallDisk disk(site.logFolder(), e2e::withLogReserve(kRoom));
     if (!disk.mounted()) GTEST_SKIP() << disk.refusal();
