@@ -16,6 +16,16 @@ using namespace std::chrono_literals;
 
 class Start : public support::SiteTest {
 protected:
+    // A desktop opener alone on the PATH that writes what it was given to the returned file.
+    fs::path desktopOpenerOnly() {
+        const fs::path tools = drive.root() / "tools";
+        const fs::path seen = drive.root() / "opened.txt";
+        fs::create_directories(tools);
+        std::ofstream(tools / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << seen.string() << "'\n";
+        fs::permissions(tools / "xdg-open", fs::perms::owner_all);
+        ::setenv("PATH", tools.c_str(), 1);
+        return seen;
+    }
     proc::Started startStub(std::vector<std::string> arguments) {
         return proc::start({support::stubProgram().string(), std::move(arguments), ""});
     }
@@ -183,12 +193,7 @@ TEST_F(Start, FailuresCarryTheShellCodes) {
 }
 
 TEST_F(Start, DocumentsGoToTheDesktopOpener) {
-    const fs::path tools = drive.root() / "tools";
-    const fs::path seen = drive.root() / "opened.txt";
-    fs::create_directories(tools);
-    std::ofstream(tools / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << seen.string() << "'\n";
-    fs::permissions(tools / "xdg-open", fs::perms::owner_all);
-    ::setenv("PATH", tools.c_str(), 1);
+    const fs::path seen = desktopOpenerOnly();
     std::ofstream(drive.root() / "Read me.txt") << "text";
 
     const proc::Started document = proc::start({"C:\\read ME.txt", {}, ""});
@@ -203,12 +208,7 @@ TEST_F(Start, DocumentsGoToTheDesktopOpener) {
 }
 
 TEST_F(Start, ProgramsTheSystemCannotRunAreRefusedNeverHandedToTheOpener) {
-    const fs::path tools = drive.root() / "tools";
-    const fs::path seen = drive.root() / "opened.txt";
-    fs::create_directories(tools);
-    std::ofstream(tools / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << seen.string() << "'\n";
-    fs::permissions(tools / "xdg-open", fs::perms::owner_all);
-    ::setenv("PATH", tools.c_str(), 1);
+    const fs::path seen = desktopOpenerOnly();
     const fs::path folder = drive.root() / "Programs";
     fs::create_directories(folder);
     const struct {
