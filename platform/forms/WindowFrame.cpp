@@ -49,24 +49,107 @@ xcb_connection_t* x11Connection() {
     return x11 ? x11->connection() : nullptr;
 }
 
+// A message to the window manager about one of its windows, as EWMH has them.
+void tellManager(xcb_connection_t* connection, xcb_window_t client, xcb_atom_t type,
+                 std::initializer_list<uint32_t> data) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = client;
+    message.type = type;
+    std::copy(data.begin(), data.end(), message.data.data32);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+}
+
+// Moves a shown window without touching its size: Qt's own moves send the size it last heard
+// of, which undoes a resize the window manager has not yet answered.
+bool moveWindow(QWidget& window, QPoint at, uint32_t gravity) {
+    QWindow* handle = window.windowHandle();
+    xcb_connection_t* connection = framedByWindowManager() && handle ? x11Connection() : nullptr;
+    const xcb_atom_t request =
+        connection ? atomNamed(connection, "_NET_MOVERESIZE_WINDOW") : xcb_atom_t(XCB_ATOM_NONE);
+    if (request == XCB_ATOM_NONE) return false;
+    const qreal scale = handle->devicePixelRatio();
+    constexpr uint32_t kPlaceGiven = (1u << 8) | (1u << 9), kFromApplication = 1u << 12;
+    tellManager(connection, xcb_window_t(handle->winId()), request,
+                {gravity | kPlaceGiven | kFromApplication, uint32_t(qRound(at.x() * scale)),
+                 uint32_t(qRound(at.y() * scale))});
+    xcb_flush(connection);
+    return true;
+}
+
+// The window's native window while the window is on screen: mapped, as the X server says
+// (Qt hears of it a moment later), or exposed elsewhere.
+QWindow* onScreen(const QWidget& window) {
+    if (!window.isWindow() || !window.isVisible()) return nullptr;
+    QWindow* handle = window.windowHandle();
+    if (!handle) return nullptr;
+    xcb_connection_t* connection = framedByWindowManager() ? x11Connection() : nullptr;
+    if (!connection) return handle->isExposed() ? handle : nullptr;
+    const auto attributes = own(xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, xcb_window_t(handle->winId())), nullptr));
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE ? handle : nullptr;
+}
+
+// The server counts device pixels; the widgets count them divided by Qt's scale.
+QRect inWidgetPixels(const QRect& native, qreal scale) {
+    if (scale == 1.0) return native;
+    return QRect(qRound(native.x() / scale), qRound(native.y() / scale), qRound(native.width() / scale),
+                 qRound(native.height() / scale));
+}
+
 }  // namespace
 
 bool framedByWindowManager() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
 std::optional<QRect> realFrame(const QWidget& window) {
-    if (!window.isWindow() || !window.isVisible()) return std::nullopt;
-    QWindow* handle = window.windowHandle();
-    if (!handle || !handle->isExposed()) return std::nullopt;
+    QWindow* handle = onScreen(window);
+    if (!handle) return std::nullopt;
     if (!framedByWindowManager()) return window.frameGeometry();
     xcb_connection_t* connection = x11Connection();
     if (!connection) return window.frameGeometry();
     const auto native = x11Frame(connection, xcb_window_t(handle->winId()));
     if (!native) return std::nullopt;
-    // The server counts device pixels; the widgets count them divided by Qt's scale.
-    const qreal scale = handle->devicePixelRatio();
-    if (scale == 1.0) return native;
-    return QRect(qRound(native->x() / scale), qRound(native->y() / scale), qRound(native->width() / scale),
-                 qRound(native->height() / scale));
+    return inWidgetPixels(*native, handle->devicePixelRatio());
+}
+
+std::optional<QRect> realClient(const QWidget& window) {
+    QWindow* handle = onScreen(window);
+    if (!handle) return std::nullopt;
+    xcb_connection_t* connection = framedByWindowManager() ? x11Connection() : nullptr;
+    if (!connection) return window.geometry();
+    const auto client = xcb_window_t(handle->winId());
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const auto origin = own(xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, client, root, 0, 0), nullptr));
+    const auto geometry =
+        own(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, client), nullptr));
+    if (!origin || !geometry) return std::nullopt;
+    return inWidgetPixels(QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height),
+                          handle->devicePixelRatio());
+}
+
+void askFramePlace(QWidget& window, QPoint frame) {
+    if (!moveWindow(window, frame, XCB_GRAVITY_NORTH_WEST)) window.move(frame);
+}
+
+void moveClientTo(QWidget& window, QPoint client) {
+    if (!moveWindow(window, client, XCB_GRAVITY_STATIC) && window.windowHandle())
+        window.windowHandle()->setPosition(client);
+}
+
+void askLayer(const QWidget& window, bool onTop) {
+    if (!framedByWindowManager() || !window.windowHandle() || !window.isVisible()) return;
+    xcb_connection_t* connection = x11Connection();
+    const xcb_atom_t layer = connection ? atomNamed(connection, "_WIN_LAYER") : xcb_atom_t(XCB_ATOM_NONE);
+    if (layer == XCB_ATOM_NONE) return;
+    constexpr uint32_t kNormalLayer = 4, kOnTopLayer = 6;
+    tellManager(connection, xcb_window_t(window.windowHandle()->winId()), layer,
+                {onTop ? kOnTopLayer : kNormalLayer, XCB_CURRENT_TIME});
+    xcb_flush(connection);
 }
 
 void keepOffTaskbar(const QWidget& window) {
@@ -92,19 +175,8 @@ void keepOffTaskbar(const QWidget& window) {
         }
         xcb_change_property(connection, XCB_PROP_MODE_APPEND, client, state, XCB_ATOM_ATOM, 32, 1, &skip);
     } else {
-        // A mapped window asks the window manager.
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = client;
-        message.type = state;
-        message.data.data32[0] = 1;  // add
-        message.data.data32[1] = skip;
-        message.data.data32[3] = 1;  // from an application
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-        xcb_send_event(connection, 0, root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&message));
+        // A mapped window asks the window manager: add the state, from an application.
+        tellManager(connection, client, state, {1, skip, 0, 1});
     }
     xcb_flush(connection);
 }

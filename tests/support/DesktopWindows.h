@@ -33,6 +33,8 @@ public:
     // The frame, title bar included: the client's place less the frame extents the window
     // manager announces for it.
     QRect frame(XWindow window);
+    // The window's own area on the screen, inside its frame.
+    QRect client(XWindow window);
     // A point of the window's inner area on the screen, as the server has the window (Qt's own
     // record of where a window is can be off).
     QPoint onScreen(XWindow window, QPoint inside);
@@ -53,11 +55,15 @@ private:
     XWindow root_ = 0;
 };
 
-// A person's hands: the mouse moved and clicked, a title bar dragged, keys pressed on a window.
+// A person's hands: the mouse moved and clicked, a title bar dragged, keys pressed on a window
+// ("ctrl+o", or several in turn: "Tab space").
 // Each waits for xdotool to finish; the keys go once the window has taken its activation in.
 void click(const std::string& display, QPoint at);
 void dragTitleBar(const std::string& display, const QRect& frame, QPoint by);
 void pressKeys(const std::string& display, XWindow window, const std::string& keys);
+// The window brought forward and given the focus, as Alt+Tab or a click on its taskbar entry
+// does; a window of this process has taken the focus in when it returns.
+void activate(const std::string& display, XWindow window);
 
 // Runs the program's events until the condition holds or the time-out passes; the last answer.
 bool waitUntil(const std::function<bool()>& condition,
