@@ -111,6 +111,7 @@ void Form::showEvent(QShowEvent* event) {
     if (QWindow* handle = windowHandle()) {
         handle->installEventFilter(this);  // its exposure: the window manager has framed it
         if (owned_) keepOffTaskbar(*this);
+        if (!isMinimized()) startNotMinimised(*this);
     }
     QWidget::showEvent(event);
 }

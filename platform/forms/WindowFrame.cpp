@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <xcb/xcb.h>
 #include <QGuiApplication>
@@ -149,6 +150,43 @@ void askLayer(const QWidget& window, bool onTop) {
     constexpr uint32_t kNormalLayer = 4, kOnTopLayer = 6;
     tellManager(connection, xcb_window_t(window.windowHandle()->winId()), layer,
                 {onTop ? kOnTopLayer : kNormalLayer, XCB_CURRENT_TIME});
+    xcb_flush(connection);
+}
+
+void minimise(QWidget& window) {
+    xcb_connection_t* connection =
+        framedByWindowManager() && window.windowHandle() ? x11Connection() : nullptr;
+    const xcb_atom_t change =
+        connection ? atomNamed(connection, "WM_CHANGE_STATE") : xcb_atom_t(XCB_ATOM_NONE);
+    if (change == XCB_ATOM_NONE || !window.isVisible()) {
+        window.showMinimized();
+        return;
+    }
+    constexpr uint32_t kIconicState = 3;
+    tellManager(connection, xcb_window_t(window.windowHandle()->winId()), change, {kIconicState});
+    xcb_flush(connection);
+}
+
+void startNotMinimised(const QWidget& window) {
+    if (!framedByWindowManager() || !window.windowHandle()) return;
+    xcb_connection_t* connection = x11Connection();
+    if (!connection) return;
+    const auto client = xcb_window_t(window.windowHandle()->winId());
+    // WM_HINTS: flags, input, initial state, ...; the state counts when flag 2 is set.
+    constexpr uint32_t kStateGiven = 2, kNormalState = 1, kIconicState = 3;
+    const auto hints = own(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, client, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9),
+        nullptr));
+    if (!hints || hints->format != 32 ||
+        xcb_get_property_value_length(hints.get()) < int(3 * sizeof(uint32_t)))
+        return;
+    const auto* first = static_cast<const uint32_t*>(xcb_get_property_value(hints.get()));
+    std::vector<uint32_t> values(first,
+                                 first + xcb_get_property_value_length(hints.get()) / sizeof(uint32_t));
+    if (!(values[0] & kStateGiven) || values[2] != kIconicState) return;
+    values[2] = kNormalState;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, client, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
+                        uint32_t(values.size()), values.data());
     xcb_flush(connection);
 }
 

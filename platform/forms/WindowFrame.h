@@ -34,6 +34,16 @@ bool framedByWindowManager();
 // window's state says later, but follows the hint.
 void askLayer(const QWidget& window, bool onTop);
 
+// Minimises a shown window as its title bar's button does, leaving its other states (maximised)
+// as they are: Qt's own minimise restates them, and a manager asked to maximise a window it is
+// minimising (icewm) shows it again.
+void minimise(QWidget& window);
+
+// A window about to be shown in a state other than minimised: clears the minimised start Qt
+// left in its hints when it last minimised it. A window the window manager restored since
+// (Alt+Tab) would otherwise come back minimised at its next show.
+void startNotMinimised(const QWidget& window);
+
 // Asks the window manager to leave the window out of the taskbar; called before each show, as
 // the window manager forgets it when the window is hidden.
 void keepOffTaskbar(const QWidget& window);

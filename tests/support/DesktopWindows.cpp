@@ -120,6 +120,12 @@ std::optional<XWindow> DesktopWindows::transientFor(XWindow window) {
     return owner.front();
 }
 
+bool DesktopWindows::mapped(XWindow window) {
+    const auto attributes = own(xcb_get_window_attributes_reply(
+        connection_, xcb_get_window_attributes(connection_, window), nullptr));
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
 std::vector<std::string> DesktopWindows::states(XWindow window) {
     std::vector<std::string> names;
     for (uint32_t state : cardinals(window, "_NET_WM_STATE")) names.push_back(atomName(state));
@@ -144,8 +150,12 @@ QRect DesktopWindows::workArea() {
     return QRect(int(area[0]), int(area[1]), int(area[2]), int(area[3]));
 }
 
-void click(const std::string& display, QPoint at) {
-    xdotool(display, {"mousemove", number(at.x()), number(at.y()), "sleep", "0.1", "click", "1"});
+void click(const std::string& display, QPoint at, int button) {
+    xdotool(display, {"mousemove", number(at.x()), number(at.y()), "sleep", "0.1", "click", number(button)});
+}
+
+void minimise(const std::string& display, XWindow window) {
+    xdotool(display, {"windowminimize", "--sync", number(int(window))});
 }
 
 void dragTitleBar(const std::string& display, const QRect& frame, QPoint by) {

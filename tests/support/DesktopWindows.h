@@ -39,6 +39,8 @@ public:
     // record of where a window is can be off).
     QPoint onScreen(XWindow window, QPoint inside);
     std::optional<XWindow> transientFor(XWindow window);
+    // Mapped and viewable: on the screen, unless another window covers it.
+    bool mapped(XWindow window);
     // The names of its _NET_WM_STATE atoms ("_NET_WM_STATE_ABOVE", ...).
     std::vector<std::string> states(XWindow window);
     bool hasState(XWindow window, const std::string& state);
@@ -58,12 +60,14 @@ private:
 // A person's hands: the mouse moved and clicked, a title bar dragged, keys pressed on a window
 // ("ctrl+o", or several in turn: "Tab space").
 // Each waits for xdotool to finish; the keys go once the window has taken its activation in.
-void click(const std::string& display, QPoint at);
+void click(const std::string& display, QPoint at, int button = 1);
 void dragTitleBar(const std::string& display, const QRect& frame, QPoint by);
 void pressKeys(const std::string& display, XWindow window, const std::string& keys);
 // The window brought forward and given the focus, as Alt+Tab or a click on its taskbar entry
 // does; a window of this process has taken the focus in when it returns.
 void activate(const std::string& display, XWindow window);
+// The window minimised, as its title bar's button does.
+void minimise(const std::string& display, XWindow window);
 
 // Runs the program's events until the condition holds or the time-out passes; the last answer.
 bool waitUntil(const std::function<bool()>& condition,
