@@ -192,6 +192,24 @@ TEST_P(Places, AStoredPlaceThatPutsTheTitleBarOffTheScreenBringsItBackOnIt) {
     }
 }
 
+// A first start holds the main window's size to the screen and opens it maximised; back to its
+// normal state, its frame must fit the screen too.
+TEST_P(Places, AWindowBackFromMaximisedFitsItsFrameOnTheScreen) {
+    const QRect area = desktop.workArea();
+    ASSERT_FALSE(area.isEmpty());
+    Page page;
+    page.Move(0, 0, area.width() * kTwips, area.height() * kTwips);
+    page.setWindowState(Qt::WindowMaximized);
+    showFramed(page);
+    ASSERT_TRUE(waitUntil([&] { return desktop.hasState(xid(page), "_NET_WM_STATE_MAXIMIZED_VERT"); }));
+    page.showNormal();
+    EXPECT_TRUE(waitUntil([&] {
+        return !desktop.hasState(xid(page), "_NET_WM_STATE_MAXIMIZED_VERT") &&
+               area.contains(desktop.frame(xid(page)));
+    })) << desktop.frame(xid(page)).width()
+        << "x" << desktop.frame(xid(page)).height();
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowManagers, Places, ::testing::ValuesIn(support::windowManagers()),
                          support::ManagerName());
 

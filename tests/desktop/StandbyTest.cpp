@@ -89,7 +89,9 @@ protected:
 TEST_P(Standby, WithoutATrayTheMainWindowStaysMinimisedUntilTheOperatorBringsItBack) {
     for (const bool wasMaximised : {false, true}) {
         SCOPED_TRACE(wasMaximised ? "maximised" : "normal");
-        if (wasMaximised) ASSERT_NO_FATAL_FAILURE(maximise());
+        if (wasMaximised) {
+            ASSERT_NO_FATAL_FAILURE(maximise());
+        }
         FrmSetup& options = openOptions();
         ASSERT_FALSE(Lib_SysTray::taskbarAvailable());
         win.Mnu01Veille->trigger();
@@ -103,7 +105,9 @@ TEST_P(Standby, WithoutATrayTheMainWindowStaysMinimisedUntilTheOperatorBringsItB
         support::activate(display(), xid(win));
         EXPECT_TRUE(waitUntil([&] { return !Lib_SysTray::EnVeille && onScreen(win) && onScreen(options); }));
         EXPECT_EQ(maximised(win), wasMaximised);
-        if (!wasMaximised) EXPECT_EQ(frameAt(win), QPoint(100, 50)) << text(frameAt(win));
+        if (!wasMaximised) {
+            EXPECT_EQ(frameAt(win), QPoint(100, 50)) << text(frameAt(win));
+        }
     }
 }
 
@@ -120,7 +124,9 @@ TEST_P(Standby, WithATrayAfficherBringsEveryWindowBackInItsStateAndOnlyThenTheIc
     ASSERT_TRUE(waitUntil([] { return Lib_SysTray::taskbarAvailable(); }));
     for (const bool wasMaximised : {false, true}) {
         SCOPED_TRACE(wasMaximised ? "maximised" : "normal");
-        if (wasMaximised) ASSERT_NO_FATAL_FAILURE(maximise());
+        if (wasMaximised) {
+            ASSERT_NO_FATAL_FAILURE(maximise());
+        }
         FrmSetup& options = openOptions();
         win.Mnu01Veille->trigger();
         ASSERT_TRUE(waitUntil([&] { return !desktop.mapped(xid(win)) && !desktop.mapped(xid(options)); }));
@@ -129,7 +135,9 @@ TEST_P(Standby, WithATrayAfficherBringsEveryWindowBackInItsStateAndOnlyThenTheIc
         EXPECT_TRUE(waitUntil([&] { return onScreen(win) && onScreen(options); }));
         EXPECT_FALSE(minimised(win));
         EXPECT_EQ(maximised(win), wasMaximised);
-        if (!wasMaximised) EXPECT_EQ(frameAt(win), QPoint(100, 50)) << text(frameAt(win));
+        if (!wasMaximised) {
+            EXPECT_EQ(frameAt(win), QPoint(100, 50)) << text(frameAt(win));
+        }
         EXPECT_FALSE(Lib_SysTray::EnVeille);
         EXPECT_FALSE(Lib_SysTray::systemTrayIcon().isVisible());
     }
