@@ -50,36 +50,47 @@ xcb_connection_t* x11Connection() {
     return x11 ? x11->connection() : nullptr;
 }
 
-// A message to the window manager about one of its windows, as EWMH has them.
-void tellManager(xcb_connection_t* connection, xcb_window_t client, xcb_atom_t type,
-                 std::initializer_list<uint32_t> data) {
+// The window's native window on its X connection, where a window manager frames the windows.
+struct Native {
+    xcb_connection_t* connection;
+    xcb_window_t window;
+    qreal scale;
+};
+std::optional<Native> nativeOf(const QWidget& window) {
+    QWindow* handle = window.windowHandle();
+    xcb_connection_t* connection = framedByWindowManager() && handle ? x11Connection() : nullptr;
+    if (!connection) return std::nullopt;
+    return Native{connection, xcb_window_t(handle->winId()), handle->devicePixelRatio()};
+}
+
+// A message to the window manager about one of its windows, as EWMH has them; false when the
+// server does not know the message.
+bool tellManager(const Native& native, const char* type, std::initializer_list<uint32_t> data) {
+    const xcb_atom_t atom = atomNamed(native.connection, type);
+    if (atom == XCB_ATOM_NONE) return false;
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
-    message.window = client;
-    message.type = type;
+    message.window = native.window;
+    message.type = atom;
     std::copy(data.begin(), data.end(), message.data.data32);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    xcb_send_event(connection, 0, root,
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(native.connection)).data->root;
+    xcb_send_event(native.connection, 0, root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
+    xcb_flush(native.connection);
+    return true;
 }
 
 // Moves a shown window without touching its size: Qt's own moves send the size it last heard
 // of, which undoes a resize the window manager has not yet answered.
-bool moveWindow(QWidget& window, QPoint at, uint32_t gravity) {
-    QWindow* handle = window.windowHandle();
-    xcb_connection_t* connection = framedByWindowManager() && handle ? x11Connection() : nullptr;
-    const xcb_atom_t request =
-        connection ? atomNamed(connection, "_NET_MOVERESIZE_WINDOW") : xcb_atom_t(XCB_ATOM_NONE);
-    if (request == XCB_ATOM_NONE) return false;
-    const qreal scale = handle->devicePixelRatio();
+bool moveWindow(const QWidget& window, QPoint at, uint32_t gravity) {
+    const auto native = nativeOf(window);
     constexpr uint32_t kPlaceGiven = (1u << 8) | (1u << 9), kFromApplication = 1u << 12;
-    tellManager(connection, xcb_window_t(handle->winId()), request,
-                {gravity | kPlaceGiven | kFromApplication, uint32_t(qRound(at.x() * scale)),
-                 uint32_t(qRound(at.y() * scale))});
-    xcb_flush(connection);
-    return true;
+    return native &&
+           tellManager(*native, "_NET_MOVERESIZE_WINDOW",
+                       {gravity | kPlaceGiven | kFromApplication, uint32_t(qRound(at.x() * native->scale)),
+                        uint32_t(qRound(at.y() * native->scale))});
 }
 
 // The window's native window while the window is on screen: mapped, as the X server says
@@ -143,39 +154,27 @@ void moveClientTo(QWidget& window, QPoint client) {
 }
 
 void askLayer(const QWidget& window, bool onTop) {
-    if (!framedByWindowManager() || !window.windowHandle() || !window.isVisible()) return;
-    xcb_connection_t* connection = x11Connection();
-    const xcb_atom_t layer = connection ? atomNamed(connection, "_WIN_LAYER") : xcb_atom_t(XCB_ATOM_NONE);
-    if (layer == XCB_ATOM_NONE) return;
+    const auto native = nativeOf(window);
     constexpr uint32_t kNormalLayer = 4, kOnTopLayer = 6;
-    tellManager(connection, xcb_window_t(window.windowHandle()->winId()), layer,
-                {onTop ? kOnTopLayer : kNormalLayer, XCB_CURRENT_TIME});
-    xcb_flush(connection);
+    if (native && window.isVisible())
+        tellManager(*native, "_WIN_LAYER", {onTop ? kOnTopLayer : kNormalLayer, XCB_CURRENT_TIME});
 }
 
 void minimise(QWidget& window) {
-    xcb_connection_t* connection =
-        framedByWindowManager() && window.windowHandle() ? x11Connection() : nullptr;
-    const xcb_atom_t change =
-        connection ? atomNamed(connection, "WM_CHANGE_STATE") : xcb_atom_t(XCB_ATOM_NONE);
-    if (change == XCB_ATOM_NONE || !window.isVisible()) {
-        window.showMinimized();
-        return;
-    }
+    const auto native = nativeOf(window);
     constexpr uint32_t kIconicState = 3;
-    tellManager(connection, xcb_window_t(window.windowHandle()->winId()), change, {kIconicState});
-    xcb_flush(connection);
+    if (!native || !window.isVisible() || !tellManager(*native, "WM_CHANGE_STATE", {kIconicState}))
+        window.showMinimized();
 }
 
 void startNotMinimised(const QWidget& window) {
-    if (!framedByWindowManager() || !window.windowHandle()) return;
-    xcb_connection_t* connection = x11Connection();
-    if (!connection) return;
-    const auto client = xcb_window_t(window.windowHandle()->winId());
+    const auto native = nativeOf(window);
+    if (!native) return;
     // WM_HINTS: flags, input, initial state, ...; the state counts when flag 2 is set.
     constexpr uint32_t kStateGiven = 2, kNormalState = 1, kIconicState = 3;
     const auto hints = own(xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, client, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9),
+        native->connection,
+        xcb_get_property(native->connection, 0, native->window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9),
         nullptr));
     if (!hints || hints->format != 32 ||
         xcb_get_property_value_length(hints.get()) < int(3 * sizeof(uint32_t)))
@@ -185,37 +184,36 @@ void startNotMinimised(const QWidget& window) {
                                  first + xcb_get_property_value_length(hints.get()) / sizeof(uint32_t));
     if (!(values[0] & kStateGiven) || values[2] != kIconicState) return;
     values[2] = kNormalState;
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, client, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
-                        uint32_t(values.size()), values.data());
-    xcb_flush(connection);
+    xcb_change_property(native->connection, XCB_PROP_MODE_REPLACE, native->window, XCB_ATOM_WM_HINTS,
+                        XCB_ATOM_WM_HINTS, 32, uint32_t(values.size()), values.data());
+    xcb_flush(native->connection);
 }
 
 void keepOffTaskbar(const QWidget& window) {
-    if (!framedByWindowManager() || !window.windowHandle()) return;
-    xcb_connection_t* connection = x11Connection();
-    if (!connection) return;
-    const auto client = xcb_window_t(window.windowHandle()->winId());
+    const auto native = nativeOf(window);
+    if (!native) return;
+    xcb_connection_t* connection = native->connection;
     const xcb_atom_t state = atomNamed(connection, "_NET_WM_STATE");
     const xcb_atom_t skip = atomNamed(connection, "_NET_WM_STATE_SKIP_TASKBAR");
     if (state == XCB_ATOM_NONE || skip == XCB_ATOM_NONE) return;
-    const auto attributes = own(
-        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, client), nullptr));
+    const auto attributes = own(xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, native->window), nullptr));
     if (!attributes) return;
-    if (attributes->map_state == XCB_MAP_STATE_UNMAPPED) {
-        // Before the window is mapped the state is the window's own property; Qt adds its own
-        // states to what it finds there.
-        const auto current = own(xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, client, state, XCB_ATOM_ATOM, 0, 64), nullptr));
-        if (current && current->format == 32) {
-            const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(current.get()));
-            const int count = xcb_get_property_value_length(current.get()) / int(sizeof(xcb_atom_t));
-            if (std::find(atoms, atoms + count, skip) != atoms + count) return;
-        }
-        xcb_change_property(connection, XCB_PROP_MODE_APPEND, client, state, XCB_ATOM_ATOM, 32, 1, &skip);
-    } else {
+    if (attributes->map_state != XCB_MAP_STATE_UNMAPPED) {
         // A mapped window asks the window manager: add the state, from an application.
-        tellManager(connection, client, state, {1, skip, 0, 1});
+        tellManager(*native, "_NET_WM_STATE", {1, skip, 0, 1});
+        return;
     }
+    // Before the window is mapped the state is the window's own property; Qt adds its own
+    // states to what it finds there.
+    const auto current = own(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, native->window, state, XCB_ATOM_ATOM, 0, 64), nullptr));
+    if (current && current->format == 32) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(current.get()));
+        const int count = xcb_get_property_value_length(current.get()) / int(sizeof(xcb_atom_t));
+        if (std::find(atoms, atoms + count, skip) != atoms + count) return;
+    }
+    xcb_change_property(connection, XCB_PROP_MODE_APPEND, native->window, state, XCB_ATOM_ATOM, 32, 1, &skip);
     xcb_flush(connection);
 }
 

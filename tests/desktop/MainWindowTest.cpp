@@ -103,7 +103,11 @@ TEST_P(MainWindowOnDesktop, OptionsStaysInFrontOfTheMainWindowAndCtrlOAlwaysDoes
     options.showMinimized();
     ASSERT_TRUE(waitUntil([&] { return !options.windowHandle()->isExposed(); }));
     support::activate(display(), xid(win));
+    ASSERT_TRUE(waitUntil([&] { return !desktop.hasState(xid(win), "_NET_WM_STATE_HIDDEN"); }));
     const bool backWithItsOwner = !desktop.hasState(xid(options), "_NET_WM_STATE_HIDDEN");
+    if (backWithItsOwner) {
+        ASSERT_TRUE(waitUntil([&] { return onScreen(options) && !options.isMinimized(); }));
+    }
     keys("ctrl+o");
     if (backWithItsOwner)
         EXPECT_TRUE(waitUntil([&] { return !options.isVisible(); }));

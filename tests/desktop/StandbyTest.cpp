@@ -75,9 +75,15 @@ protected:
             if (w->isVisible() && QByteArray(w->metaObject()->className()) == "QSystemTrayIconSys") icon = w;
         ASSERT_NE(icon, nullptr);
         ASSERT_TRUE(waitUntil([&] { return desktop.mapped(xid(*icon)); }));
-        support::click(display(), desktop.onScreen(xid(*icon), icon->rect().center()), 3);
+        // A click the icon missed while the area was still placing it is made again, as a
+        // person does.
         QMenu& menu = *FrmSysTray::get().MnuFlottant;
-        ASSERT_TRUE(waitUntil([&] { return menu.isVisible() && menu.windowHandle()->isExposed(); }));
+        const auto menuShown = [&] { return menu.isVisible() && menu.windowHandle()->isExposed(); };
+        for (int attempt = 0; attempt < 3 && !menuShown(); ++attempt) {
+            support::click(display(), desktop.onScreen(xid(*icon), icon->rect().center()), 3);
+            waitUntil(menuShown, std::chrono::seconds(3));
+        }
+        ASSERT_TRUE(menuShown());
         const QRect entry = menu.actionGeometry(FrmSysTray::get().MnuAfficher);
         support::click(display(), menu.mapToGlobal(entry.center()));
     }
@@ -104,10 +110,10 @@ TEST_P(Standby, WithoutATrayTheMainWindowStaysMinimisedUntilTheOperatorBringsItB
         // Alt+Tab, or a click on its taskbar entry.
         support::activate(display(), xid(win));
         EXPECT_TRUE(waitUntil([&] { return !Lib_SysTray::EnVeille && onScreen(win) && onScreen(options); }));
-        EXPECT_EQ(maximised(win), wasMaximised);
-        if (!wasMaximised) {
-            EXPECT_EQ(frameAt(win), QPoint(100, 50)) << text(frameAt(win));
-        }
+        // Where and as it was, once the window manager is done (openbox animates the restore).
+        EXPECT_TRUE(waitUntil([&] {
+            return maximised(win) == wasMaximised && (wasMaximised || frameAt(win) == QPoint(100, 50));
+        })) << text(frameAt(win));
     }
 }
 
@@ -134,10 +140,11 @@ TEST_P(Standby, WithATrayAfficherBringsEveryWindowBackInItsStateAndOnlyThenTheIc
         ASSERT_NO_FATAL_FAILURE(afficher());
         EXPECT_TRUE(waitUntil([&] { return onScreen(win) && onScreen(options); }));
         EXPECT_FALSE(minimised(win));
-        EXPECT_EQ(maximised(win), wasMaximised);
-        if (!wasMaximised) {
-            EXPECT_EQ(frameAt(win), QPoint(100, 50)) << text(frameAt(win));
-        }
+        // Where and as it was, once the window manager is done (openbox animates the restore).
+        EXPECT_TRUE(waitUntil([&] {
+            return maximised(win) == wasMaximised && (wasMaximised || frameAt(win) == QPoint(100, 50));
+        })) << text(frameAt(win))
+            << " maximised " << maximised(win);
         EXPECT_FALSE(Lib_SysTray::EnVeille);
         EXPECT_FALSE(Lib_SysTray::systemTrayIcon().isVisible());
     }

@@ -169,6 +169,10 @@ void dragTitleBar(const std::string& display, const QRect& frame, QPoint by) {
 
 void activate(const std::string& display, XWindow window) {
     xdotool(display, {"windowactivate", "--sync", number(int(window))});
+}
+
+void pressKeys(const std::string& display, XWindow window, const std::string& keys) {
+    activate(display, window);
     // The window manager names the active window before the window takes the input focus in
     // (WM_TAKE_FOCUS); keys before that go to the window that had it.
     xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
@@ -184,10 +188,6 @@ void activate(const std::string& display, XWindow window) {
     for (QWindow* w : QGuiApplication::topLevelWindows())
         if (w->handle() && XWindow(w->winId()) == window) ours = w;
     if (ours) waitUntil([&] { return QGuiApplication::focusWindow() == ours; });
-}
-
-void pressKeys(const std::string& display, XWindow window, const std::string& keys) {
-    activate(display, window);
     xdotool(display, QStringList{"key"} + QString::fromStdString(keys).split(' ', Qt::SkipEmptyParts));
 }
 

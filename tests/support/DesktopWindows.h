@@ -59,12 +59,12 @@ private:
 
 // A person's hands: the mouse moved and clicked, a title bar dragged, keys pressed on a window
 // ("ctrl+o", or several in turn: "Tab space").
-// Each waits for xdotool to finish; the keys go once the window has taken its activation in.
+// Each waits for xdotool to finish; the keys go once the window has taken the focus in.
 void click(const std::string& display, QPoint at, int button = 1);
 void dragTitleBar(const std::string& display, const QRect& frame, QPoint by);
 void pressKeys(const std::string& display, XWindow window, const std::string& keys);
-// The window brought forward and given the focus, as Alt+Tab or a click on its taskbar entry
-// does; a window of this process has taken the focus in when it returns.
+// The window brought forward and made the active one, as Alt+Tab or a click on its taskbar
+// entry does (the window manager may give the focus to a window it owns).
 void activate(const std::string& display, XWindow window);
 // The window minimised, as its title bar's button does.
 void minimise(const std::string& display, XWindow window);
