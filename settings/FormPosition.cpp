@@ -29,4 +29,10 @@ void savePosition(platform::forms::Form& form) {
     Lib_Public::PositionFeuilleSauvegarde(position);
 }
 
+bool hasStoredPosition(const platform::forms::Form& form) {
+    const std::string file = Lib_Public::NomFichierSettings("_Positions", ".Ini");
+    return !Lib_Systeme::LectureIni(file, "FrmPos", form.Name() + "_Left", "").empty() ||
+           !Lib_Systeme::LectureIni(file, "FrmPos", form.Name() + "_Top", "").empty();
+}
+
 }  // namespace settings

@@ -28,5 +28,7 @@ private:
 // Lib_Public.PositionFeuille and PositionFeuilleSauvegarde for a settings window.
 void restorePosition(platform::forms::Form& form);
 void savePosition(platform::forms::Form& form);
+// Whether the positions file holds a place for the window (a window never moved has none).
+bool hasStoredPosition(const platform::forms::Form& form);
 
 }  // namespace settings

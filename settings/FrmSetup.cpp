@@ -1,13 +1,16 @@
 // The settings window: its load in fourteen steps, the save cycle, hiding and the unload question.
 #include "settings/FrmSetup.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHostAddress>
 #include <QMenuBar>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "foundation/DailyLog.h"
@@ -20,6 +23,7 @@
 #include "foundation/WindowHelpers.h"
 #include "platform/Dialogs.h"
 #include "platform/ScopedFlag.h"
+#include "platform/forms/WindowFrame.h"
 #include "settings/ErrorTrap.h"
 #include "settings/FormPosition.h"
 #include "settings/FrmSetupDivers.h"
@@ -51,12 +55,14 @@ FrmSetup::FrmSetup() : Form("FrmSetup") {
     // The pages are windows of their own; these open the two the user edits.
     CommandDevices = new CommandButton(this);
     CommandDevices->SetCaption("Périphériques");
-    CommandDevices->Click = [] { FrmSetupPeripherique::get().Show(); };
+    CommandDevices->Click = [this] { showPage(FrmSetupPeripherique::get()); };
     CommandMisc = new CommandButton(this);
     CommandMisc->SetCaption("Divers");
-    CommandMisc->Click = [] { FrmSetupDivers::get().Show(); };
-    layout->addWidget(CommandDevices);
-    layout->addWidget(CommandMisc);
+    CommandMisc->Click = [this] { showPage(FrmSetupDivers::get()); };
+    // The buttons keep to the left edge: a page too wide to open beside this window opens over
+    // its right part, clear of them.
+    layout->addWidget(CommandDevices, 0, Qt::AlignLeft);
+    layout->addWidget(CommandMisc, 0, Qt::AlignLeft);
     layout->addStretch();
 
     auto* buttons = new QHBoxLayout;
@@ -68,12 +74,45 @@ FrmSetup::FrmSetup() : Form("FrmSetup") {
     CommandFermer->Click = [this] { CommandFermer_Click(); };
     buttons->addWidget(CommandSave);
     buttons->addWidget(CommandFermer);
+    buttons->addStretch();
     layout->addLayout(buttons);
 }
 
 FrmSetup::~FrmSetup() { settings::unregisterServices(); }
 
 logbuffers::LogList& FrmSetup::ListeLog() { return logbuffers::fileBuffer(); }
+
+void FrmSetup::showPage(platform::forms::Form& page) {
+    if (!page.ShownOnce() && !settings::hasStoredPosition(page)) placeBeside(page);
+    page.Show(platform::forms::vbModeless, this);
+}
+
+void FrmSetup::placeBeside(platform::forms::Form& page) {
+    // A page the operator never placed opens clear of this window's buttons, top edges level:
+    // right of the window, else left of it, else over its part right of the buttons; held to
+    // the screen.
+    const auto own = platform::forms::realFrame(*this);
+    const auto client = platform::forms::realClient(*this);
+    const QScreen* display = QGuiApplication::primaryScreen();
+    if (!own || !client || !display) return;
+    const QRect area = display->availableGeometry();
+    // A window never sized takes its layout's size when first shown; its frame adds what this
+    // one's adds.
+    const QSize inside = page.testAttribute(Qt::WA_Resized) ? page.size() : page.sizeHint();
+    const int width = inside.width() + own->width() - client->width();
+    int buttonsRight = 0;
+    for (const QWidget* button : {CommandDevices, CommandMisc, CommandSave, CommandFermer})
+        buttonsRight = std::max(buttonsRight, button->mapTo(this, QPoint(button->width(), 0)).x());
+    const auto fits = [&](int left) { return left >= area.left() && left + width <= area.right() + 1; };
+    int left = std::max(area.left(), std::min(client->left() + buttonsRight + 1, area.right() + 1 - width));
+    for (const int candidate : {own->right() + 1, own->left() - width})
+        if (fits(candidate)) {
+            left = candidate;
+            break;
+        }
+    page.SetLeft(double(left) * platform::forms::kTwipsPerPixel);
+    page.SetTop(double(own->top()) * platform::forms::kTwipsPerPixel);
+}
 
 void FrmSetup::StartupStep(const std::string& text, bool logged) {
     if (!PbBFrmMsgDemarrage) return;
@@ -87,6 +126,7 @@ void FrmSetup::Form_Load() {
     settings::registerServices();
     settings::onError(caller, [this] {
         SetCaption("Options: Aerolune: Relaytone - " + Lib_Systeme::VersionApplication());
+        KeepCaptionWhole();
     });
     const platform::ScopedFlag loading(FrmSetupEnChargement);
     settings::onError(caller, [this] {

@@ -58,6 +58,9 @@ private:
     void SaveSettingsConvert();
     void InitRegisterConvert();
     void StartupStep(const std::string& text, bool logged);
+    // A page shown from this window's buttons, owned by it.
+    void showPage(platform::forms::Form& page);
+    void placeBeside(platform::forms::Form& page);
     void repairReceptionAddresses();
     void Enregistrer();
     // A group whose file was not written keeps its flag; the failure is logged and, on screen, shown.

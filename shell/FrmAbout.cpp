@@ -38,6 +38,7 @@ int16_t shiftMask(const QKeyEvent& event) {
 
 FrmAbout::FrmAbout() : Form("FrmAbout") {
     SetCaption("A propos de Aerolune: Relaytone");
+    KeepCaptionWhole();
     auto* disposition = new QVBoxLayout(this);
     const auto label = [&](const std::string& textValue) {
         auto* l = new platform::forms::Label(this);

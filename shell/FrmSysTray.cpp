@@ -26,11 +26,14 @@ std::vector<platform::forms::Form*> FrmSysTray::loadedForms() { return platform:
 
 void FrmSysTray::SysTrayMouseEventHandler() { MnuFlottant->popup(QCursor::pos()); }
 
-void FrmSysTray::showIfListed(platform::forms::Form& form) {
+void FrmSysTray::showIfListed(platform::forms::Form& form, std::optional<Qt::WindowStates> state) {
     const std::string handle = std::to_string(Lib_SysTray::Handle(form));
     for (int i = 0; i < ListeFrm->ListCount(); ++i) {
         if (ListeFrm->List(i) != handle) continue;
-        if (form.isMinimized()) form.setWindowState(form.windowState() & ~Qt::WindowMinimized);
+        // Hidden, the window may have heard from the window manager that it is no longer
+        // maximised: it comes back in the state it had.
+        const Qt::WindowStates wanted = state.value_or(form.windowState()) & ~Qt::WindowMinimized;
+        if (form.windowState() != wanted) form.setWindowState(wanted);
         form.show();
         form.activateWindow();
         form.setFocus();
@@ -41,7 +44,7 @@ void FrmSysTray::showIfListed(platform::forms::Form& form) {
 
 void FrmSysTray::AfficherFeuille() {
     Lib_SysTray::UnHook();
-    if (Frm_Main* mainForm = TheFrm_Main()) showIfListed(*mainForm);
+    if (Frm_Main* mainForm = TheFrm_Main()) showIfListed(*mainForm, Lib_SysTray::stateBeforeStandby);
     const auto openForms = loadedForms();
     for (auto form = openForms.rbegin(); form != openForms.rend(); ++form) showIfListed(**form);
     Lib_SysTray::RemoveIconFromTray();

@@ -1,6 +1,7 @@
 // The tray's hidden window: its pop-up menu, the list of windows standby hid, and the way back.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "platform/forms/Form.h"
@@ -33,6 +34,7 @@ protected:
     void Form_Unload(int& cancel) override;
 
 private:
-    // Shows the window when the list holds its handle, and takes its first entry out.
-    void showIfListed(platform::forms::Form& form);
+    // Shows the window when the list holds its handle, in that state when one is given, and
+    // takes its first entry out.
+    void showIfListed(platform::forms::Form& form, std::optional<Qt::WindowStates> state = std::nullopt);
 };

@@ -1,5 +1,6 @@
 // The road out: the close request, the quit question, and the unload in its fixed order.
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include <QCoreApplication>
@@ -24,11 +25,13 @@
 
 namespace {
 
-// The stop notice, when the site asks for notice mails. A launcher that restarts the program
-// gives its shut-down 10 s before it kills it: the mail keeps room for the rest of the stop
-// (the workbook, the record-manager files) whatever the mail server does.
-void sendStopMail() {
-    const platform::mail::ScopedSendLimit limite(std::chrono::seconds(5));
+// The stop notice, when the site asks for notice mails. A stop nobody attends (a relaunch, a
+// stop signal, the session's end) has a launcher or a session waiting on it: the mail keeps room
+// for the rest of the stop (the workbook, the record-manager files) whatever the mail server
+// does. An operator's quit waits for the mail as for any other.
+void sendStopMail(bool unattended) {
+    std::optional<platform::mail::ScopedSendLimit> limite;
+    if (unattended) limite.emplace(std::chrono::seconds(5));
     if (Lib_Email::noticeMailsActive())
         Lib_Email::EnvoiDuMail(0, mailconfig::kSupportAddress, "Relaytone arrêté", 0, false, false, true,
                                false);
@@ -104,7 +107,7 @@ void Frm_Main::Quitter(bool) {
     if (!PbBRelanceForcee) {
         using namespace platform::dialogs;
         if (MsgBox("Voulez-vous quitter le programme ?", vbYesNo + vbQuestion, Caption()) != vbYes) return;
-        sendStopMail();
+        sendStopMail(stopBegun());
         // A stop answered for nobody: no human action, and the window closes in the stop's mode.
         if (stopBegun()) {
             PbBQuitter = true;
@@ -115,7 +118,7 @@ void Frm_Main::Quitter(bool) {
                                     false);
         PbBQuitter = true;
     } else {
-        sendStopMail();
+        sendStopMail(true);
         PbBQuitter = true;
         Lib_Public::TraceLogEncadre(-1, -1, -1, "Application closed by code action", "*", false);
     }

@@ -9,8 +9,10 @@
 #include <QStyle>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include "foundation/ConversionsVba.h"
+#include "platform/forms/WindowFrame.h"
 #include "shell/FrmError.h"
 #include "shell/FrmSysTray.h"
 #include "shell/Frm_Main.h"
@@ -18,28 +20,55 @@
 namespace Lib_SysTray {
 namespace {
 
-// Without a notification area the minimised main window is the way back: restoring it
-// leaves standby, once the restore itself is over.
+// Without a notification area the minimised main window is the way back: its window back on
+// the screen, once it was away, leaves standby (after the restore itself is over). Where a
+// window manager frames the windows, its state is no guide: a manager may give a maximised
+// window its state back as it minimises it; its exposure is. Elsewhere its state is.
 class ReturnWithoutTray : public QObject {
 public:
-    using QObject::QObject;
+    explicit ReturnWithoutTray(QWidget& mainForm) : QObject(&mainForm), mainForm_(mainForm) {
+        mainForm.winId();
+        window_ = mainForm.windowHandle();
+        mainForm.installEventFilter(this);
+        window_->installEventFilter(this);
+    }
+    bool watches(const QWidget& mainForm) const {
+        return &mainForm == &mainForm_ && mainForm.windowHandle() == window_;
+    }
+    // Standby begins: a window already off the screen is away.
+    void begin() { away_ = !onScreen(); }
     bool eventFilter(QObject* subject, QEvent* event) override {
-        auto* win = static_cast<QWidget*>(subject);
-        if (event->type() == QEvent::WindowStateChange && EnVeille && !taskbarAvailable() &&
-            !(win->windowState() & Qt::WindowMinimized) && win->isVisible())
-            QTimer::singleShot(0, [] {
+        if (!EnVeille || taskbarAvailable()) return false;
+        const bool framed = platform::forms::framedByWindowManager();
+        if (framed ? subject != window_ || event->type() != QEvent::Expose
+                   : subject != &mainForm_ || event->type() != QEvent::WindowStateChange)
+            return false;
+        if (!onScreen())
+            away_ = true;
+        else if (std::exchange(away_, false))
+            QTimer::singleShot(0, this, [] {
                 if (EnVeille) FrmSysTray::get().AfficherFeuille();
             });
         return false;
     }
+
+private:
+    bool onScreen() const {
+        return platform::forms::framedByWindowManager() ? window_->isExposed() : !mainForm_.isMinimized();
+    }
+    QWidget& mainForm_;
+    QPointer<QWindow> window_;
+    bool away_ = false;
 };
 
 void watchReturn(QWidget& mainForm) {
     // Goes with the window it watches; a later main window gets its own.
     static QPointer<ReturnWithoutTray> watch;
-    if (watch && watch->parent() == &mainForm) return;
-    watch = new ReturnWithoutTray(&mainForm);
-    mainForm.installEventFilter(watch);
+    if (!watch || !watch->watches(mainForm)) {
+        delete watch;
+        watch = new ReturnWithoutTray(mainForm);
+    }
+    watch->begin();
 }
 
 QIcon iconOf(QWidget& win) {
@@ -104,7 +133,7 @@ void MiseEnVeille(QWidget& win, bool toHide, const std::string& tip) {
         for (auto form = openForms.rbegin(); form != openForms.rend(); ++form) {
             if (!(*form)->isVisible()) continue;
             if (*form == mainForm && !menuStrip)
-                mainForm->showMinimized();
+                platform::forms::minimise(*mainForm);
             else
                 (*form)->hide();
             listBox.AddItem(std::to_string(Handle(**form)));

@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
@@ -22,6 +23,16 @@ std::vector<Form*>& loadedList() {
 }
 
 void forget(Form* form) { std::erase(loadedList(), form); }
+
+// Room for a title bar's icon and buttons beside the caption, as the common themes draw them.
+constexpr int kTitleBarButtonsPixels = 140;
+
+// The caption's width in a title bar's (bold) font.
+int captionPixels(const QWidget& window) {
+    QFont font = window.font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(window.windowTitle()) + kTitleBarButtonsPixels;
+}
 
 }  // namespace
 
@@ -89,16 +100,32 @@ void Form::setVisible(bool visible) {
     QWidget::setVisible(visible);
 }
 
+void Form::KeepCaptionWhole() { setMinimumWidth(std::max(minimumWidth(), captionPixels(*this))); }
+
 void Form::showEvent(QShowEvent* event) {
     if (opensOver_) centreOver(*opensOver_);  // now that the window has its size
     opensOver_.reset();
     placed_ = true;
+    shownOnce_ = true;
     place_.Showing(*this);
     if (QWindow* handle = windowHandle()) {
         handle->installEventFilter(this);  // its exposure: the window manager has framed it
         if (owned_) keepOffTaskbar(*this);
+        if (!isMinimized()) startNotMinimised(*this);
     }
     QWidget::showEvent(event);
+}
+
+void Form::moveEvent(QMoveEvent* event) {
+    place_.Moved(*this);
+    QWidget::moveEvent(event);
+}
+
+void Form::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::WindowStateChange)
+        place_.StateChanged(*this,
+                            static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMaximized);
+    QWidget::changeEvent(event);
 }
 
 bool Form::eventFilter(QObject* watched, QEvent* event) {
@@ -152,6 +179,7 @@ void Form::SetTopmost(bool topmost) {
     flags.setFlag(Qt::WindowStaysOnTopHint, topmost);
     overrideWindowFlags(flags);
     if (QWindow* handle = windowHandle()) handle->setFlags(flags);
+    askLayer(*this, topmost);
 }
 
 void Form::CentreOnScreen() {

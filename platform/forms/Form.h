@@ -41,6 +41,11 @@ public:
     // a later Load runs Form_Load again. The user's close box unloads with vbFormControlMenu.
     bool Unload(int mode = vbFormCode);
     bool Visible() const { return isVisible(); }
+    // Whether the window has been on screen during this run.
+    bool ShownOnce() const { return shownOnce_; }
+    // Makes the window wide enough for its whole caption, as it stands, in the window manager's
+    // title bar.
+    void KeepCaptionWhole();
     bool ShownModal() const { return modalLoop_ != nullptr; }
 
     std::string Caption() const { return windowTitle().toStdString(); }
@@ -82,6 +87,8 @@ protected:
 
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -96,7 +103,8 @@ private:
     QEventLoop* modalLoop_ = nullptr;
     WindowPlace place_;
     bool owned_ = false;
-    bool placed_ = false;             // by code, or shown once
+    bool placed_ = false;  // by code, or shown once
+    bool shownOnce_ = false;
     std::optional<QRect> opensOver_;  // the owner's frame, for a first show
 };
 

@@ -1,11 +1,13 @@
-// Window places: the frame put where it was asked, checked once the window manager framed it,
-// and read back from where the window really is.
+// Window places: the frame asked of the window manager, checked against where it really is once
+// the manager had its turn, corrected once by the difference, and read back from the screen.
 #include "platform/forms/WindowPlace.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -18,6 +20,8 @@ namespace {
 // What must stay on the screen of a frame's title bar to take hold of it with the mouse.
 constexpr int kGripPixels = 100;
 constexpr int kTitlePixels = 24;
+// The window manager's turn: a request it acts on is done well within this.
+constexpr int kManagersTurnMs = 250;
 
 // The value as set when the window still has its pixels (a layout may have refused a size).
 double twipsOf(int pixels, double asSet) {
@@ -33,7 +37,28 @@ bool placedByItsState(const QWidget& window) {
     return window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized);
 }
 
+// The frame as it stands, while the window is on screen in its normal state.
+std::optional<QRect> normalFrame(const QWidget& window) {
+    if (placedByItsState(window)) return std::nullopt;
+    return realFrame(window);
+}
+
+// Moves the frame of a window on screen by what it lacks to reach the place.
+void moveFrameBy(QWidget& window, QPoint by) {
+    if (const auto client = realClient(window)) moveClientTo(window, client->topLeft() + by);
+}
+
 }  // namespace
+
+// A frame no larger than the area lies wholly inside it; a larger one starts at its corner.
+QPoint fittedOnScreen(QPoint frame, QSize frameSize, const QRect& area) {
+    if (area.isEmpty()) return frame;
+    const auto fit = [](int at, int length, int start, int room) {
+        return length >= room ? start : std::clamp(at, start, start + room - length);
+    };
+    return {fit(frame.x(), frameSize.width(), area.x(), area.width()),
+            fit(frame.y(), frameSize.height(), area.y(), area.height())};
+}
 
 QPoint heldOnScreen(QPoint frame, QSize frameSize, const QRect& area) {
     if (area.isEmpty()) return frame;
@@ -47,10 +72,12 @@ QPoint heldOnScreen(QPoint frame, QSize frameSize, const QRect& area) {
 }
 
 void WindowPlace::Move(QWidget& window, double left, double top, double width, double height) {
-    SetLeft(window, left);
-    SetTop(window, top);
     SetWidth(window, width);
     SetHeight(window, height);
+    left_ = left;
+    top_ = top;
+    centreOn_.reset();
+    PlaceFrame(window, {pixelsOfTwips(left), pixelsOfTwips(top)});
 }
 
 void WindowPlace::SetLeft(QWidget& window, double left) {
@@ -81,14 +108,20 @@ double WindowPlace::Width(const QWidget& window) const { return twipsOf(window.w
 double WindowPlace::Height(const QWidget& window) const { return twipsOf(window.height(), height_); }
 
 void WindowPlace::PlaceFrame(QWidget& window, QPoint frame) {
-    // A shown window is moved by its frame. A hidden one takes the place as Qt's own, which
-    // counts the frame as far as Qt knows it; once it is framed on screen, the frame is checked.
-    QWindow* handle = window.windowHandle();
-    if (handle && window.isVisible() && handle->isExposed() && framedByWindowManager())
-        handle->setFramePosition(frame);
-    else
-        window.move(frame);
-    known_ = Known{frame, window.pos()};
+    if (framedByWindowManager() && !awaitsFrame_) {
+        if (const auto real = normalFrame(window)) {
+            // Asked of the manager as a frame's place; checked once it had its turn.
+            asked_ = Asked{frame};
+            seen_ = frame;
+            if (real->topLeft() != frame) askFramePlace(window, frame);
+            checkLater(window);
+            return;
+        }
+    }
+    // Not on screen: the place is Qt's own, which counts the frame as far as Qt knows it; the
+    // frame is checked once the window is framed.
+    window.move(frame);
+    seen_ = frame;
     if (awaitsFrame_) target_ = frame;
 }
 
@@ -100,24 +133,86 @@ void WindowPlace::CentreOver(QWidget& window, const QRect& area) {
 }
 
 QPoint WindowPlace::framePixels(const QWidget& window) const {
-    // As put or last seen while nothing has moved the window since, as far as Qt can tell;
-    // else where it really is; else where Qt has it.
-    if (known_ && window.pos() == known_->byQt) return known_->frame;
-    if (const auto real = realFrame(window)) return real->topLeft();
+    // Without a window manager, Qt's own place is the window's.
+    if (!framedByWindowManager()) return window.pos();
+    // As asked while the manager has not had its turn; else where it really is (a correction
+    // the manager refused included); else where it was last put or seen; else where Qt has it.
+    if (asked_ && !asked_->corrected) return asked_->frame;
+    if (!awaitsFrame_)
+        if (const auto real = normalFrame(window)) return real->topLeft();
+    if (seen_) return *seen_;
     return window.pos();
 }
 
 QSize WindowPlace::frameSize(const QWidget& window) const { return window.size() + frameExtra_; }
 
+void WindowPlace::checkLater(QWidget& window) {
+    ++checks_;
+    QTimer::singleShot(kManagersTurnMs, &window, [this, &window] {
+        if (--checks_ == 0) check(window);
+    });
+}
+
+void WindowPlace::check(QWidget& window) {
+    const auto real = normalFrame(window);
+    if (!real) {
+        asked_.reset();  // hidden or minimised meanwhile: its place is the one last seen
+        sizeToCheck_ = false;
+        return;
+    }
+    if (std::exchange(sizeToCheck_, false) &&
+        correct(window, *real, asked_ ? asked_->frame : real->topLeft()))
+        return;
+    if (!asked_) {
+        seen_ = real->topLeft();
+        return;
+    }
+    const Asked asked = *asked_;
+    asked_.reset();
+    if (asked.corrected || real->topLeft() == asked.frame) {
+        // Done, or the manager would not have it: the place is where the window is.
+        seen_ = real->topLeft();
+        return;
+    }
+    correct(window, *real, asked.frame);
+}
+
+bool WindowPlace::correct(QWidget& window, const QRect& real, QPoint wanted) {
+    const QSize kept = holdSize(window, real);
+    if (kept != real.size()) wanted = fittedOnScreen(wanted, kept, availableArea());
+    seen_ = wanted;
+    if (wanted == real.topLeft() && kept == real.size()) return false;
+    // The manager did not act on the frame's place (or took it for the window's own): the
+    // window's own area moves by the difference, which every manager follows.
+    if (wanted != real.topLeft()) moveFrameBy(window, wanted - real.topLeft());
+    asked_ = Asked{wanted, true};
+    checkLater(window);
+    return true;
+}
+
+QSize WindowPlace::holdSize(QWidget& window, const QRect& frame) {
+    const QRect area = availableArea();
+    const auto client = realClient(window);
+    if (area.isEmpty() || !client) return frame.size();
+    const QSize excess = (frame.size() - area.size()).expandedTo(QSize(0, 0));
+    if (excess.width() == 0 && excess.height() == 0) return frame.size();
+    const QSize inside = (client->size() - excess).expandedTo(window.minimumSize()).expandedTo(QSize(1, 1));
+    window.resize(inside);
+    return frame.size() - (client->size() - inside);
+}
+
 void WindowPlace::Showing(QWidget& window) {
     awaitsFrame_ = false;
     target_.reset();
+    asked_.reset();
     if (placedByItsState(window)) return;
-    // A window nobody placed stays where the window manager puts it, on the screen.
-    const bool asked = known_ && window.pos() == known_->byQt;
-    const QPoint target = framePixels(window);
+    // Where it was put or last seen (without a window manager, Qt's place is the window's); a
+    // window nobody placed stays where the window manager puts it. On the screen either way.
+    const std::optional<QPoint> asked = framedByWindowManager() ? seen_ : std::nullopt;
+    const QPoint target = asked.value_or(window.pos());
     const QPoint held = heldOnScreen(target, frameSize(window), availableArea());
-    if (held != target) PlaceFrame(window, held);
+    if (asked || held != target) window.move(held);
+    if (asked) seen_ = held;
     if (!framedByWindowManager()) {
         centreOn_.reset();
         return;
@@ -131,24 +226,45 @@ void WindowPlace::Framed(QWidget& window) {
     const auto real = realFrame(window);
     if (!real) return;
     awaitsFrame_ = false;
-    frameExtra_ = real->size() - window.size();
+    if (const auto client = realClient(window)) frameExtra_ = real->size() - client->size();
     QPoint asked = target_.value_or(real->topLeft());
     if (centreOn_) {
         QRect frame(QPoint(), real->size());
         frame.moveCenter(centreOn_->center());
         asked = frame.topLeft();
     }
-    const QPoint goal = heldOnScreen(asked, real->size(), availableArea());
     target_.reset();
     centreOn_.reset();
-    if (real->topLeft() != goal) PlaceFrame(window, goal);
+    // The frame may not fit the screen (a size kept from a larger one, or the frame not counted
+    // when the size was held).
+    asked_.reset();
+    correct(window, *real, heldOnScreen(asked, real->size(), availableArea()));
+}
+
+void WindowPlace::Moved(const QWidget& window) {
+    if (asked_ || awaitsFrame_ || !framedByWindowManager()) return;
+    if (const auto real = normalFrame(window)) seen_ = real->topLeft();
+}
+
+void WindowPlace::StateChanged(QWidget& window, bool wasMaximised) {
+    // Back from maximised, the window takes the size it had before, which may have been held
+    // to the screen without its frame.
+    if (!wasMaximised || placedByItsState(window) || !framedByWindowManager()) return;
+    sizeToCheck_ = true;
+    checkLater(window);
 }
 
 void WindowPlace::Hiding(const QWidget& window) {
     awaitsFrame_ = false;
     target_.reset();
     centreOn_.reset();
-    if (const auto real = realFrame(window)) known_ = Known{real->topLeft(), window.pos()};
+    sizeToCheck_ = false;
+    if (asked_) {
+        seen_ = asked_->frame;
+        asked_.reset();
+        return;
+    }
+    if (const auto real = normalFrame(window)) seen_ = real->topLeft();
 }
 
 }  // namespace platform::forms

@@ -1,6 +1,6 @@
-// A window's place in twips: the values as set while the window stays where they put it, the
-// real geometry once the operator or the window system moved or resized it. Left and Top are
-// the frame's, title bar included, on every desktop.
+// A window's place in twips: the values as set while the window manager has not yet put the
+// window there, the real geometry once it is on screen, and where it was last seen while it is
+// hidden or minimised. Left and Top are the frame's, title bar included, on every desktop.
 #pragma once
 
 #include <optional>
@@ -27,30 +27,44 @@ public:
     double Width(const QWidget& window) const;
     double Height(const QWidget& window) const;
 
-    // Puts the frame at this point of the screen, in pixels.
+    // Puts the frame at this point of the screen, in pixels. On a desktop whose window manager
+    // frames the windows, a window on screen is asked for the place, and once the manager has
+    // had time to act, its frame is checked and moved once by what it lacks.
     void PlaceFrame(QWidget& window, QPoint frame);
     // Puts the frame's centre on the area's; a window not framed yet is centred again with its
     // frame once it is.
     void CentreOver(QWidget& window, const QRect& area);
 
     // The window's own events, passed on by its form.
-    void Showing(QWidget& window);       // about to be shown
-    void Framed(QWidget& window);        // on screen in its window manager's frame
-    void Hiding(const QWidget& window);  // about to be hidden
+    void Showing(QWidget& window);                          // about to be shown
+    void Framed(QWidget& window);                           // on screen in its window manager's frame
+    void Moved(const QWidget& window);                      // moved or resized while on screen
+    void StateChanged(QWidget& window, bool wasMaximised);  // after a state change
+    void Hiding(const QWidget& window);                     // about to be hidden
     bool AwaitsFrame() const { return awaitsFrame_; }
 
 private:
     QPoint framePixels(const QWidget& window) const;
     QSize frameSize(const QWidget& window) const;
+    // A place or a size asked of a window on screen, checked a moment later.
+    void checkLater(QWidget& window);
+    void check(QWidget& window);
+    // Brings the frame to the place, and within the screen, by moving the window's own area by
+    // the difference; false when it is there already.
+    bool correct(QWidget& window, const QRect& real, QPoint wanted);
+    // The frame brought within the screen's free area when it is larger: the window's own area
+    // shrinks by what the frame exceeds it.
+    QSize holdSize(QWidget& window, const QRect& frame);
 
     double left_ = 0, top_ = 0, width_ = 0, height_ = 0;
-    // Where the frame was put or last seen, and Qt's own position for the window then: it
-    // stands while Qt's position has not changed since.
-    struct Known {
+    std::optional<QPoint> seen_;  // the frame's place as last put or seen on screen
+    struct Asked {
         QPoint frame;
-        QPoint byQt;
+        bool corrected = false;  // moved once by what the window manager left out
     };
-    std::optional<Known> known_;
+    std::optional<Asked> asked_;     // asked of a window on screen, not yet checked
+    int checks_ = 0;                 // checks under way (the last one acts)
+    bool sizeToCheck_ = false;       // back from maximised: the frame may not fit the screen
     bool awaitsFrame_ = false;       // shown, not yet framed
     std::optional<QPoint> target_;   // where its frame must be then, when it was asked
     std::optional<QRect> centreOn_;  // or the area it must be centred on
@@ -59,5 +73,7 @@ private:
 
 // The frame's place, brought back so that a grip of its title bar lies inside the area.
 QPoint heldOnScreen(QPoint frame, QSize frameSize, const QRect& area);
+// The frame's place, brought back so that the whole frame lies inside the area where it fits.
+QPoint fittedOnScreen(QPoint frame, QSize frameSize, const QRect& area);
 
 }  // namespace platform::forms

@@ -1,11 +1,14 @@
 // The main window's own windows on a desktop, driven with the keyboard and the mouse: the
-// settings window and the about box owned by it, the quit question above the stay-on-top pages.
+// settings window and the about box owned by it, the pages owned by the settings window, the
+// quit question and the log file dialog above the stay-on-top pages.
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
+#include <QFontMetrics>
 #include <QLocale>
 #include <QMessageBox>
 #include <QTimer>
@@ -16,9 +19,11 @@
 #include "platform/forms/QtPresenter.h"
 #include "settings/FrmSetup.h"
 #include "settings/FrmSetupDivers.h"
+#include "settings/FrmSetupPeripherique.h"
 #include "shell/FrmAbout.h"
 #include "tests/settings/SettingsWindows.h"
 #include "tests/shell/MainWindow.h"
+#include "tests/support/Desktop.h"
 #include "tests/support/DesktopWindows.h"
 #include "tests/support/WindowsFiles.h"
 
@@ -29,15 +34,21 @@ using support::waitUntil;
 std::string display() { return qEnvironmentVariable("DISPLAY").toStdString(); }
 support::XWindow xid(const QWidget& w) { return support::XWindow(w.windowHandle()->winId()); }
 
-class MainWindowOnDesktop : public mainwindow_test::MainWindowTest {
+class MainWindowOnDesktop : public mainwindow_test::MainWindowTest, public support::UnderWindowManager {
 protected:
     void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(useWindowManager(GetParam()));
+        win.Move(0, 0, 15000, 9000);  // placed before it shows, as the start-up does
         MainWindowTest::SetUp();
         support::writeWindowsFile(drive.host("C:\\Vantremo\\Aerolune\\Settings\\AL3_Config.ini"),
                                   "[Site]\nNbBase=1\n");
-        win.Move(0, 0, 15000, 12000);
-        ASSERT_TRUE(waitUntil([&] { return desktop.named(win.Caption()).has_value(); }));
-        pause();
+        ASSERT_TRUE(waitUntil([&] {
+            const auto main = desktop.named(win.Caption());
+            return main && desktop.frame(*main).topLeft() == QPoint(0, 0) &&
+                   desktop.client(*main).size() == QSize(1000, 600);
+        })) << desktop.frame(xid(win)).x()
+            << "," << desktop.frame(xid(win)).y() << " " << desktop.client(xid(win)).width() << "x"
+            << desktop.client(xid(win)).height();
     }
     // The settings window and its pages go with the test: a window shown once must not outlive
     // the application.
@@ -62,7 +73,7 @@ protected:
     support::DesktopWindows desktop{display()};
 };
 
-TEST_F(MainWindowOnDesktop, OptionsStaysInFrontOfTheMainWindowAndCtrlOAlwaysDoesWhatItShows) {
+TEST_P(MainWindowOnDesktop, OptionsStaysInFrontOfTheMainWindowAndCtrlOAlwaysDoesWhatItShows) {
     keys("ctrl+o");
     ASSERT_TRUE(FrmSetup::exists());
     FrmSetup& options = FrmSetup::get();
@@ -85,14 +96,26 @@ TEST_F(MainWindowOnDesktop, OptionsStaysInFrontOfTheMainWindowAndCtrlOAlwaysDoes
     pause();
     EXPECT_TRUE(desktop.isAbove(xid(options), xid(win)));
 
-    // Minimised by the operator, it is still "visible": Ctrl+O brings it back.
+    // Minimised by the operator, it is still "visible": Ctrl+O on the main window brings it
+    // back. A window manager that minimises an owned window with its owner (openbox) brings it
+    // back with the main window the keys go to: Ctrl+O then hides it, as it hides any Options
+    // on the screen.
     options.showMinimized();
     ASSERT_TRUE(waitUntil([&] { return !options.windowHandle()->isExposed(); }));
+    support::activate(display(), xid(win));
+    ASSERT_TRUE(waitUntil([&] { return !desktop.hasState(xid(win), "_NET_WM_STATE_HIDDEN"); }));
+    const bool backWithItsOwner = !desktop.hasState(xid(options), "_NET_WM_STATE_HIDDEN");
+    if (backWithItsOwner) {
+        ASSERT_TRUE(waitUntil([&] { return onScreen(options) && !options.isMinimized(); }));
+    }
     keys("ctrl+o");
-    EXPECT_TRUE(waitUntil([&] { return onScreen(options) && !options.isMinimized(); }));
+    if (backWithItsOwner)
+        EXPECT_TRUE(waitUntil([&] { return !options.isVisible(); }));
+    else
+        EXPECT_TRUE(waitUntil([&] { return onScreen(options) && !options.isMinimized(); }));
 }
 
-TEST_F(MainWindowOnDesktop, TheAboutBoxOpensOverTheMainWindowWithItsCaptionAndNoTaskbarEntry) {
+TEST_P(MainWindowOnDesktop, TheAboutBoxOpensOverTheMainWindowWithItsCaptionAndNoTaskbarEntry) {
     win.Mnu99APropos->trigger();
     FrmAbout* boite = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -111,17 +134,78 @@ TEST_F(MainWindowOnDesktop, TheAboutBoxOpensOverTheMainWindowWithItsCaptionAndNo
     boite->Unload();
 }
 
-TEST_F(MainWindowOnDesktop, TheQuitQuestionShowsAboveTheStayOnTopMiscellaneousPage) {
-    keys("ctrl+o");  // loads the settings window and its pages, their own boxes answered by script
+TEST_P(MainWindowOnDesktop, ThePagesAreOwnedByOptionsAndOpenClearOfItsButtons) {
+    keys("ctrl+o");
     ASSERT_TRUE(FrmSetup::exists());
-    platform::forms::installQtPresenter();
-    platform::dialogs::showOnScreen();
-    FrmSetupDivers& misc = FrmSetupDivers::get();
-    misc.Move(3000, 3000, 9000, 9000);  // over the middle of the main window, where the box comes
-    misc.Show();
-    ASSERT_TRUE(waitUntil([&] { return onScreen(misc); }));
-    pause();
-    ASSERT_TRUE(desktop.hasState(xid(misc), "_NET_WM_STATE_ABOVE"));
+    FrmSetup& options = FrmSetup::get();
+    ASSERT_TRUE(waitUntil([&] { return onScreen(options); }));
+    // Its whole caption fits its title bar.
+    QFont bold = options.font();
+    bold.setBold(true);
+    EXPECT_GT(desktop.frame(xid(options)).width(),
+              QFontMetrics(bold).horizontalAdvance(QString::fromStdString(options.Caption())));
+    const std::vector<QAbstractButton*> buttons{options.CommandDevices, options.CommandMisc,
+                                                options.CommandSave, options.CommandFermer};
+    const auto onTheScreen = [&](QAbstractButton* b) {
+        return QRect(desktop.onScreen(xid(options), b->mapTo(&options, QPoint(0, 0))), b->size());
+    };
+    // The operator clicks Options' two page buttons in turn.
+    for (auto [button, page] : {std::pair<QAbstractButton*, platform::forms::Form*>{
+                                    options.CommandDevices, &FrmSetupPeripherique::get()},
+                                {options.CommandMisc, &FrmSetupDivers::get()}}) {
+        SCOPED_TRACE(page->Name());
+        support::click(display(), onTheScreen(button).center());
+        ASSERT_TRUE(waitUntil([&] { return onScreen(*page) && desktop.named(page->Caption()); }));
+        EXPECT_EQ(desktop.transientFor(xid(*page)), xid(options));
+        EXPECT_TRUE(desktop.hasState(xid(*page), "_NET_WM_STATE_SKIP_TASKBAR"));
+        const QRect frame = desktop.frame(xid(*page));
+        EXPECT_GE(frame.top(), desktop.workArea().top());
+        for (QAbstractButton* covered : buttons)
+            EXPECT_FALSE(frame.intersects(onTheScreen(covered))) << covered->text().toStdString();
+    }
+}
+
+// A stay-on-top page over the middle of the main window, where a box comes, with the program's
+// boxes on the screen.
+class BoxesOverPages : public MainWindowOnDesktop {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(MainWindowOnDesktop::SetUp());
+        keys("ctrl+o");  // loads the settings window and its pages, their boxes answered by script
+        ASSERT_TRUE(FrmSetup::exists());
+        platform::forms::installQtPresenter();
+        platform::dialogs::showOnScreen();
+        FrmSetupDivers& page = FrmSetupDivers::get();
+        page.Move(3000, 3000, 9000, 9000);
+        page.Show();
+        ASSERT_TRUE(waitUntil([&] { return onScreen(page); }));
+        pause();
+        ASSERT_TRUE(desktop.hasState(xid(page), "_NET_WM_STATE_ABOVE"));
+        misc = &page;
+    }
+    FrmSetupDivers* misc = nullptr;
+};
+
+TEST_P(BoxesOverPages, TheLogFileDialogShowsAboveTheStayOnTopMiscellaneousPage) {
+    bool seen = false, above = false;
+    QTimer watcher;
+    watcher.setInterval(100);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !onScreen(*dialog) || !desktop.named(dialog->windowTitle().toStdString())) return;
+        watcher.stop();
+        seen = true;
+        above = desktop.isAbove(xid(*dialog), xid(*misc));
+        dialog->reject();
+    });
+    watcher.start();
+    keys("ctrl+F2");
+    ASSERT_TRUE(waitUntil([&] { return seen; }));
+    EXPECT_TRUE(above);
+}
+
+TEST_P(BoxesOverPages, TheQuitQuestionShowsAboveTheStayOnTopMiscellaneousPage) {
+    FrmSetupDivers& misc = *this->misc;
 
     // Looked at from the question's own event loop, once the box is on screen for a while.
     bool seen = false, above = false;
@@ -158,5 +242,10 @@ TEST_F(MainWindowOnDesktop, TheQuitQuestionShowsAboveTheStayOnTopMiscellaneousPa
     EXPECT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
     EXPECT_TRUE(win.Loaded());  // "No"
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, MainWindowOnDesktop, ::testing::ValuesIn(support::windowManagers()),
+                         support::ManagerName());
+INSTANTIATE_TEST_SUITE_P(WindowManagers, BoxesOverPages, ::testing::ValuesIn(support::windowManagers()),
+                         support::ManagerName());
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include "platform/forms/Form.h"
+#include "tests/support/Desktop.h"
 #include "tests/support/DesktopWindows.h"
 
 namespace {
@@ -29,8 +30,9 @@ public:
 std::string display() { return qEnvironmentVariable("DISPLAY").toStdString(); }
 support::XWindow xid(const QWidget& w) { return support::XWindow(w.windowHandle()->winId()); }
 
-class Places : public ::testing::Test {
+class Places : public ::testing::Test, public support::UnderWindowManager {
 protected:
+    void SetUp() override { useWindowManager(GetParam()); }
     // Shown, framed, and left alone until the window manager is done with it.
     void showFramed(Form& form, Form* owner = nullptr) {
         form.Show(platform::forms::vbModeless, owner);
@@ -62,7 +64,7 @@ protected:
 // Within one pixel of where it should be.
 bool near(QPoint a, QPoint b) { return std::abs(a.x() - b.x()) <= 1 && std::abs(a.y() - b.y()) <= 1; }
 
-TEST_F(Places, TheFrameGoesWhereItWasAskedWhateverHappenedToTheWindowBefore) {
+TEST_P(Places, TheFrameGoesWhereItWasAskedWhateverHappenedToTheWindowBefore) {
     Page owner("Owner");
     owner.Move(6000, 4500, 9000, 7500);
     showFramed(owner);
@@ -113,7 +115,7 @@ TEST_F(Places, TheFrameGoesWhereItWasAskedWhateverHappenedToTheWindowBefore) {
     }
 }
 
-TEST_F(Places, APlaceAskedWhileShownMovesTheFrameAndTheTopmostStateChangesInPlace) {
+TEST_P(Places, APlaceAskedWhileShownMovesTheFrameAndTheTopmostStateChangesInPlace) {
     Page page;
     page.SetLeft(1500);
     page.SetTop(1500);
@@ -130,7 +132,7 @@ TEST_F(Places, APlaceAskedWhileShownMovesTheFrameAndTheTopmostStateChangesInPlac
     EXPECT_TRUE(near(frameAt(page), QPoint(300, 200)));
 }
 
-TEST_F(Places, ItReadsWhereTheOperatorLeftItAndComesBackThereWhenShownAgain) {
+TEST_P(Places, ItReadsWhereTheOperatorLeftItAndComesBackThereWhenShownAgain) {
     Page page;
     page.SetLeft(3000);
     page.SetTop(3000);
@@ -152,7 +154,7 @@ TEST_F(Places, ItReadsWhereTheOperatorLeftItAndComesBackThereWhenShownAgain) {
     EXPECT_TRUE(near(frameAt(page), left)) << frameAt(page).x() << "," << frameAt(page).y();
 }
 
-TEST_F(Places, AStoredPlaceThatPutsTheTitleBarOffTheScreenBringsItBackOnIt) {
+TEST_P(Places, AStoredPlaceThatPutsTheTitleBarOffTheScreenBringsItBackOnIt) {
     const QRect area = desktop.workArea();
     ASSERT_FALSE(area.isEmpty());
     const struct {
@@ -189,5 +191,26 @@ TEST_F(Places, AStoredPlaceThatPutsTheTitleBarOffTheScreenBringsItBackOnIt) {
         EXPECT_NEAR(page.Top(), frame.top() * kTwips, 1);
     }
 }
+
+// A first start holds the main window's size to the screen and opens it maximised; back to its
+// normal state, its frame must fit the screen too.
+TEST_P(Places, AWindowBackFromMaximisedFitsItsFrameOnTheScreen) {
+    const QRect area = desktop.workArea();
+    ASSERT_FALSE(area.isEmpty());
+    Page page;
+    page.Move(0, 0, area.width() * kTwips, area.height() * kTwips);
+    page.setWindowState(Qt::WindowMaximized);
+    showFramed(page);
+    ASSERT_TRUE(waitUntil([&] { return desktop.hasState(xid(page), "_NET_WM_STATE_MAXIMIZED_VERT"); }));
+    page.showNormal();
+    EXPECT_TRUE(waitUntil([&] {
+        return !desktop.hasState(xid(page), "_NET_WM_STATE_MAXIMIZED_VERT") &&
+               area.contains(desktop.frame(xid(page)));
+    })) << desktop.frame(xid(page)).width()
+        << "x" << desktop.frame(xid(page)).height();
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, Places, ::testing::ValuesIn(support::windowManagers()),
+                         support::ManagerName());
 
 }  // namespace

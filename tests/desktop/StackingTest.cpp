@@ -10,6 +10,7 @@
 
 #include "platform/forms/Form.h"
 #include "platform/forms/QtPresenter.h"
+#include "tests/support/Desktop.h"
 #include "tests/support/DesktopWindows.h"
 
 namespace {
@@ -27,8 +28,9 @@ public:
 std::string display() { return qEnvironmentVariable("DISPLAY").toStdString(); }
 support::XWindow xid(const QWidget& w) { return support::XWindow(w.windowHandle()->winId()); }
 
-class Stacking : public ::testing::Test {
+class Stacking : public ::testing::Test, public support::UnderWindowManager {
 protected:
+    void SetUp() override { useWindowManager(GetParam()); }
     void showManaged(Form& form, Form* owner = nullptr) {
         form.Show(platform::forms::vbModeless, owner);
         ASSERT_TRUE(waitUntil([&] { return desktop.named(form.Caption()).has_value(); }));
@@ -51,7 +53,7 @@ protected:
     DesktopWindows desktop{display()};
 };
 
-TEST_F(Stacking, AnOwnedWindowStaysInFrontOfItsOwnerAndHasNoTaskbarEntryOfItsOwn) {
+TEST_P(Stacking, AnOwnedWindowStaysInFrontOfItsOwnerAndHasNoTaskbarEntryOfItsOwn) {
     Window owner("Aerolune: Relaytone - Radio");
     owner.Move(0, 0, 15000, 12000);
     showManaged(owner);
@@ -75,7 +77,7 @@ TEST_F(Stacking, AnOwnedWindowStaysInFrontOfItsOwnerAndHasNoTaskbarEntryOfItsOwn
     }
 }
 
-TEST_F(Stacking, AnOwnedWindowNothingPlacedOpensOverItsOwner) {
+TEST_P(Stacking, AnOwnedWindowNothingPlacedOpensOverItsOwner) {
     Window owner("Owner");
     owner.Move(4500, 3000, 9000, 7500);
     showManaged(owner);
@@ -87,7 +89,7 @@ TEST_F(Stacking, AnOwnedWindowNothingPlacedOpensOverItsOwner) {
 }
 
 // A stay-on-top page right where the question comes, in the middle of the screen.
-TEST_F(Stacking, TheProgramsQuestionsShowAboveItsStayOnTopPages) {
+TEST_P(Stacking, TheProgramsQuestionsShowAboveItsStayOnTopPages) {
     Window main("Main");
     main.Move(0, 0, 15000, 12000);
     showManaged(main);
@@ -134,5 +136,8 @@ TEST_F(Stacking, TheProgramsQuestionsShowAboveItsStayOnTopPages) {
         EXPECT_TRUE(above);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, Stacking, ::testing::ValuesIn(support::windowManagers()),
+                         support::ManagerName());
 
 }  // namespace

@@ -53,6 +53,30 @@ TEST_F(StopNotice, AStopMailTheServerNeverAnswersLeavesTimeForTheRestOfTheStop) 
     EXPECT_TRUE(silent.received().empty());
 }
 
+// Only a stop nobody attends is pressed for time: an operator's own quit waits for a slow server
+// as any mail does, and the notice goes; a stop signal's quit gives up at 5 s.
+TEST_F(StopNotice, OnlyAStopNobodyAttendsCutsASlowServerShort) {
+    noticeOption(true);
+    const struct {
+        const char* name;
+        bool signalled;
+        bool sent;
+    } cases[] = {{"the operator's quit", false, true}, {"a stop signal's", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Abandon = false;
+        win.Load();
+        mailtest::SmtpPeer slow(drive.root() / c.name, mailtest::kAccount, mailtest::kPassword, "DATA:7");
+        ::setenv("AL3_SMTP_SERVER", slow.server().c_str(), 1);
+        if (c.signalled) platform::dialogs::beginStop("SIGTERM");
+        platform::dialogs::queueAnswers({"yes"});
+        win.Quitter(false);
+        EXPECT_TRUE(Abandon) << "the stop did not go on to the unload";
+        EXPECT_EQ(slow.received().size(), c.sent ? 1u : 0u);
+        platform::dialogs::reset();
+    }
+}
+
 struct Case {
     bool option;
     bool forced;

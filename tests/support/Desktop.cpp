@@ -1,13 +1,16 @@
-// Xvfb -displayfd gives the display it took; the window manager is up once the root window
-// names it and its taskbar has set the work area.
+// Xvfb -displayfd gives the display it took; a window manager is up once the root window names
+// it and it has set the work area; a notification area once it owns the tray selection.
 #include "tests/support/Desktop.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <thread>
-#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -24,9 +27,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
+Desktop* theDesktop = nullptr;
+
 // The child ends with this process, even when the test dies before it can stop it.
 pid_t spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment,
-            int displayPipe) {
+            int displayPipe = -1) {
     std::vector<char*> argv;
     for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -49,45 +54,137 @@ pid_t spawn(const std::vector<std::string>& arguments, const std::vector<std::st
 }
 
 // Asks it to end, and ends it when it does not within a few seconds.
-void stop(pid_t pid) {
+void stop(pid_t& pid) {
     if (pid <= 0) return;
     ::kill(pid, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-        if (::waitpid(pid, nullptr, WNOHANG) == pid) return;
-        std::this_thread::sleep_for(50ms);
+    bool ended = false;
+    for (int i = 0; i < 100 && !ended; ++i) {
+        ended = ::waitpid(pid, nullptr, WNOHANG) == pid;
+        if (!ended) std::this_thread::sleep_for(50ms);
     }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    pid = -1;
 }
 
-bool rootHas(xcb_connection_t* connection, const char* property) {
-    const auto atom = std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)>(
-        xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 1, uint16_t(std::strlen(property)), property), nullptr),
-        &std::free);
-    if (!atom || atom->atom == XCB_ATOM_NONE) return false;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const auto value = std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)>(
-        xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_ANY, 0, 1), nullptr),
-        &std::free);
-    return value && value->type != XCB_ATOM_NONE;
+bool gone(pid_t& pid) {
+    if (pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == pid) pid = -1;
+    return pid <= 0;
+}
+
+// Polls until the condition holds, the time passes or the process it waits on has ended.
+bool pollUntil(const std::function<bool()>& condition, pid_t& process, std::chrono::seconds bound = 20s) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition()) return true;
+        if (gone(process)) return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return condition();
+}
+
+template <class Reply>
+std::unique_ptr<Reply, decltype(&std::free)> own(Reply* reply) {
+    return {reply, &std::free};
+}
+
+// The server as a client sees it, for the few questions asked here.
+class Server {
+public:
+    explicit Server(const std::string& display) : connection_(xcb_connect(display.c_str(), nullptr)) {
+        if (!xcb_connection_has_error(connection_))
+            root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    }
+    ~Server() { xcb_disconnect(connection_); }
+    bool usable() const { return root_ != 0; }
+
+    xcb_atom_t atom(const char* name) {
+        const auto reply = own(xcb_intern_atom_reply(
+            connection_, xcb_intern_atom(connection_, 0, uint16_t(std::strlen(name)), name), nullptr));
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+    std::string property(xcb_window_t window, const char* name) {
+        const auto reply = own(xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, window, atom(name), XCB_ATOM_ANY, 0, 256),
+            nullptr));
+        if (!reply || reply->type == XCB_ATOM_NONE) return {};
+        return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                           size_t(xcb_get_property_value_length(reply.get())));
+    }
+    // The name the running window manager gives itself, empty when none runs.
+    std::string managerName() {
+        const std::string check = property(root_, "_NET_SUPPORTING_WM_CHECK");
+        if (check.size() < 4 || property(root_, "_NET_WORKAREA").empty()) return {};
+        xcb_window_t window = 0;
+        std::memcpy(&window, check.data(), 4);
+        // A manager that has ended leaves the property behind, naming a window that is gone.
+        return property(window, "_NET_WM_NAME");
+    }
+    // Whether the window manager takes a window in: a manager that has just named itself may
+    // still drop what is mapped meanwhile, so a probe is mapped, afresh on each try, until the
+    // manager has given one its state.
+    bool managesWindows(pid_t& manager) {
+        xcb_window_t probe = XCB_WINDOW_NONE;
+        int ticks = 0;
+        const bool managed = pollUntil(
+            [&] {
+                if (probe != XCB_WINDOW_NONE && !property(probe, "WM_STATE").empty()) return true;
+                if (ticks++ % 10 != 0) return false;
+                if (probe != XCB_WINDOW_NONE) xcb_destroy_window(connection_, probe);
+                probe = xcb_generate_id(connection_);
+                const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+                xcb_create_window(connection_, XCB_COPY_FROM_PARENT, probe, root_, 0, 0, 10, 10, 0,
+                                  XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+                xcb_map_window(connection_, probe);
+                xcb_flush(connection_);
+                return false;
+            },
+            manager);
+        if (probe != XCB_WINDOW_NONE) xcb_destroy_window(connection_, probe);
+        xcb_flush(connection_);
+        return managed;
+    }
+    bool trayOwned() {
+        const auto reply = own(xcb_get_selection_owner_reply(
+            connection_, xcb_get_selection_owner(connection_, atom("_NET_SYSTEM_TRAY_S0")), nullptr));
+        return reply && reply->owner != XCB_WINDOW_NONE;
+    }
+
+private:
+    xcb_connection_t* connection_;
+    xcb_window_t root_ = 0;
+};
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
 }
 
 }  // namespace
 
 Desktop::Desktop() {
+    theDesktop = this;
+    char folder[] = "/tmp/al3-desktop-XXXXXX";
+    if (::mkdtemp(folder)) settings_ = folder;
+    // icewm with its taskbar, as the operators have it, but no notification area of its own:
+    // the tests that want one start it.
+    std::filesystem::create_directories(settings_ / "icewm");
+    std::ofstream(settings_ / "icewm" / "preferences") << "TaskBarEnableSystemTray=0\n";
     startServer();
-    if (ready()) startManager();
-    if (ready()) waitForManager();
 }
 
 Desktop::~Desktop() {
-    stop(manager_);
+    stopManager();
+    stop(sessionBus_);
     stop(server_);
     std::error_code ignored;
     if (!settings_.empty()) std::filesystem::remove_all(settings_, ignored);
+    theDesktop = nullptr;
 }
+
+Desktop* Desktop::current() { return theDesktop; }
 
 void Desktop::startServer() {
     int fds[2];
@@ -95,8 +192,8 @@ void Desktop::startServer() {
         error_ = "no pipe for the display number";
         return;
     }
-    server_ =
-        spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {}, fds[1]);
+    const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
+    server_ = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"}, {}, fds[1]);
     ::close(fds[1]);
     if (server_ < 0) {
         ::close(fds[0]);
@@ -122,30 +219,75 @@ void Desktop::startServer() {
     display_ = ":" + number.substr(0, number.find('\n'));
 }
 
-void Desktop::startManager() {
-    char folder[] = "/tmp/al3-icewm-XXXXXX";
-    if (::mkdtemp(folder)) settings_ = folder;
-    manager_ = spawn({"icewm"}, {"DISPLAY=" + display_, "ICEWM_PRIVCFG=" + settings_.string()}, -1);
-    if (manager_ < 0) error_ = "icewm did not start (scripts/setup installs icewm)";
+bool Desktop::use(const std::string& manager) {
+    if (!display_.empty() && manager == managerName_ && !gone(manager_)) return true;
+    stopManager();
+    const std::string dir = settings_.string();
+    std::vector<std::string> environment{"DISPLAY=" + display_, "XDG_CONFIG_HOME=" + dir + "/config",
+                                         "XDG_CACHE_HOME=" + dir + "/cache",
+                                         "XDG_DATA_HOME=" + dir + "/data"};
+    std::vector<std::string> command;
+    if (manager == "icewm") {
+        environment.push_back("ICEWM_PRIVCFG=" + dir + "/icewm");
+        command = {"icewm"};
+    } else if (manager == "openbox") {
+        command = {"openbox", "--sm-disable"};
+    } else if (manager == "xfwm4") {
+        const std::string bus = "unix:path=" + dir + "/bus";
+        if (gone(sessionBus_)) {
+            sessionBus_ = spawn({"dbus-daemon", "--session", "--nofork", "--address=" + bus}, environment);
+            if (!pollUntil([&] { return std::filesystem::exists(settings_ / "bus"); }, sessionBus_)) {
+                error_ = "no session bus for xfwm4 (dbus-daemon)";
+                return false;
+            }
+        }
+        environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus);
+        environment.push_back("NO_AT_BRIDGE=1");
+        command = {"xfwm4", "--compositor=off", "--sm-client-disable"};
+    } else {
+        error_ = "no such window manager here: " + manager;
+        return false;
+    }
+    manager_ = spawn(command, environment);
+    managerName_ = manager;
+    if (!waitForManager(manager)) {
+        error_ = manager + " did not come up on " + display_ + " (scripts/setup tests installs it)";
+        stopManager();
+        return false;
+    }
+    error_.clear();
+    return true;
 }
 
-void Desktop::waitForManager() {
-    xcb_connection_t* connection = xcb_connect(display_.c_str(), nullptr);
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    bool up = false;
-    while (!xcb_connection_has_error(connection) && std::chrono::steady_clock::now() < deadline) {
-        if (rootHas(connection, "_NET_SUPPORTING_WM_CHECK") && rootHas(connection, "_NET_WORKAREA")) {
-            up = true;
-            break;
-        }
-        if (::waitpid(manager_, nullptr, WNOHANG) == manager_) {
-            manager_ = -1;
-            break;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    xcb_disconnect(connection);
-    if (!up) error_ = "icewm did not come up on " + display_ + " (scripts/setup installs icewm)";
+bool Desktop::waitForManager(const std::string& manager) {
+    Server server(display_);
+    if (!server.usable()) return false;
+    return pollUntil([&] { return lower(server.managerName()).find(manager) != std::string::npos; },
+                     manager_) &&
+           server.managesWindows(manager_);
 }
+
+void Desktop::stopManager() {
+    stop(manager_);
+    managerName_.clear();
+}
+
+std::vector<std::string> windowManagers() { return {"icewm", "openbox"}; }
+
+void UnderWindowManager::useWindowManager(const std::string& manager) {
+    Desktop* desktop = Desktop::current();
+    ASSERT_NE(desktop, nullptr) << "no desktop in this test run";
+    ASSERT_TRUE(desktop->use(manager)) << desktop->error();
+}
+
+TrayArea::TrayArea(const std::string& display) {
+    process_ = spawn({"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request", "--height",
+                      "24", "--SetDockType", "true", "--SetPartialStrut", "true", "--expand", "true"},
+                     {"DISPLAY=" + display, "NO_AT_BRIDGE=1"});
+    Server server(display);
+    ready_ = server.usable() && pollUntil([&] { return server.trayOwned(); }, process_);
+}
+
+TrayArea::~TrayArea() { stop(process_); }
 
 }  // namespace support

@@ -1,18 +1,23 @@
-// A desktop of a test's own: an X server (Xvfb) on a free display and a window manager
-// (icewm) on it, both stopped by their process ids when the object goes.
+// A desktop of a test run's own: an X server (Xvfb) with the operators' screen size, the window
+// manager each test asks for on it, and a notification area when a test wants one. Every
+// process is stopped by its id when its object goes.
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 namespace support {
 
 class Desktop {
 public:
-    // Starts both and waits until the window manager manages the screen (its taskbar's work
-    // area set). ready() says whether it came up; error() says why not.
+    static constexpr int kScreenWidth = 1366;
+    static constexpr int kScreenHeight = 768;
+
+    // Starts the X server. ready() says whether it came up; error() says why not.
     Desktop();
     ~Desktop();
     Desktop(const Desktop&) = delete;
@@ -22,16 +27,54 @@ public:
     const std::string& error() const { return error_; }
     const std::string& display() const { return display_; }  // ":7"
 
+    // Puts that window manager ("icewm", "openbox", "xfwm4") in charge, the one before stopped,
+    // and waits until it manages the screen. Nothing to do when it already is.
+    bool use(const std::string& manager);
+    const std::string& manager() const { return managerName_; }
+
+    // The run's desktop, while it exists.
+    static Desktop* current();
+
 private:
     void startServer();
-    void startManager();
-    void waitForManager();
+    void stopManager();
+    bool waitForManager(const std::string& manager);
 
     pid_t server_ = -1;
     pid_t manager_ = -1;
+    pid_t sessionBus_ = -1;  // xfwm4 keeps its settings behind a session bus
+    std::string managerName_;
     std::string display_;
     std::string error_;
-    std::filesystem::path settings_;  // the window manager's own settings, empty
+    std::filesystem::path settings_;  // the window managers' own settings and caches
+};
+
+// The window managers the window tests run under.
+std::vector<std::string> windowManagers();
+
+// A test run under the window manager its parameter names.
+class UnderWindowManager : public ::testing::WithParamInterface<std::string> {
+protected:
+    // Fails the test when the manager does not come up.
+    static void useWindowManager(const std::string& manager);
+};
+struct ManagerName {
+    std::string operator()(const ::testing::TestParamInfo<std::string>& info) const { return info.param; }
+};
+
+// A notification area docked at the bottom of the screen (trayer), for as long as the object
+// lives; ready once it holds the tray selection.
+class TrayArea {
+public:
+    explicit TrayArea(const std::string& display);
+    ~TrayArea();
+    TrayArea(const TrayArea&) = delete;
+    TrayArea& operator=(const TrayArea&) = delete;
+    bool ready() const { return ready_; }
+
+private:
+    pid_t process_ = -1;
+    bool ready_ = false;
 };
 
 }  // namespace support

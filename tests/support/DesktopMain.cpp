@@ -1,5 +1,6 @@
 // Test main for the window tests that need a window manager: the run gets a desktop of its own
-// (Xvfb and icewm), and the application and the programs it starts show their windows there.
+// (an X server, each test choosing its window manager), and the application and the programs it
+// starts show their windows there.
 #include <cstdio>
 #include <cstdlib>
 #include <optional>

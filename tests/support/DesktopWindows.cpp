@@ -9,7 +9,9 @@
 
 #include <xcb/xcb.h>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QWindow>
 
 namespace support {
 namespace {
@@ -97,6 +99,13 @@ QRect DesktopWindows::frame(XWindow window) {
                  geometry->height + int(extents[2] + extents[3]));
 }
 
+QRect DesktopWindows::client(XWindow window) {
+    const auto geometry =
+        own(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
+    if (!geometry) return {};
+    return QRect(onScreen(window, QPoint(0, 0)), QSize(geometry->width, geometry->height));
+}
+
 QPoint DesktopWindows::onScreen(XWindow window, QPoint inside) {
     const auto point = own(xcb_translate_coordinates_reply(
         connection_,
@@ -109,6 +118,12 @@ std::optional<XWindow> DesktopWindows::transientFor(XWindow window) {
     const auto owner = cardinals(window, "WM_TRANSIENT_FOR");
     if (owner.empty()) return std::nullopt;
     return owner.front();
+}
+
+bool DesktopWindows::mapped(XWindow window) {
+    const auto attributes = own(xcb_get_window_attributes_reply(
+        connection_, xcb_get_window_attributes(connection_, window), nullptr));
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
 std::vector<std::string> DesktopWindows::states(XWindow window) {
@@ -156,8 +171,12 @@ bool DesktopWindows::managerCaughtUp(std::chrono::milliseconds timeout) {
     return waitUntil([&] { return !cardinals(probe_, "_NET_FRAME_EXTENTS").empty(); }, timeout);
 }
 
-void click(const std::string& display, QPoint at) {
-    xdotool(display, {"mousemove", number(at.x()), number(at.y()), "sleep", "0.1", "click", "1"});
+void click(const std::string& display, QPoint at, int button) {
+    xdotool(display, {"mousemove", number(at.x()), number(at.y()), "sleep", "0.1", "click", number(button)});
+}
+
+void minimise(const std::string& display, XWindow window) {
+    xdotool(display, {"windowminimize", "--sync", number(int(window))});
 }
 
 void dragTitleBar(const std::string& display, const QRect& frame, QPoint by) {
@@ -169,11 +188,28 @@ void dragTitleBar(const std::string& display, const QRect& frame, QPoint by) {
                       "0.1", "mousemove", number(to.x()), number(to.y()), "sleep", "0.1", "mouseup", "1"});
 }
 
-void pressKeys(const std::string& display, XWindow window, const std::string& keys) {
+void activate(const std::string& display, XWindow window) {
     xdotool(display, {"windowactivate", "--sync", number(int(window))});
-    // Qt takes a window's activation in after a short delay; keys before it miss its shortcuts.
-    waitUntil([] { return false; }, std::chrono::milliseconds(500));
-    xdotool(display, {"key", QString::fromStdString(keys)});
+}
+
+void pressKeys(const std::string& display, XWindow window, const std::string& keys) {
+    activate(display, window);
+    // The window manager names the active window before the window takes the input focus in
+    // (WM_TAKE_FOCUS); keys before that go to the window that had it.
+    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+    waitUntil([&] {
+        const auto focus =
+            own(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        return focus && focus->focus == window;
+    });
+    xcb_disconnect(connection);
+    // A window of this process: Qt takes the activation in a little later, and keys before it
+    // miss its shortcuts.
+    QWindow* ours = nullptr;
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (w->handle() && XWindow(w->winId()) == window) ours = w;
+    if (ours) waitUntil([&] { return QGuiApplication::focusWindow() == ours; });
+    xdotool(display, QStringList{"key"} + QString::fromStdString(keys).split(' ', Qt::SkipEmptyParts));
 }
 
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {

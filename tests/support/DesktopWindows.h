@@ -33,10 +33,14 @@ public:
     // The frame, title bar included: the client's place less the frame extents the window
     // manager announces for it.
     QRect frame(XWindow window);
+    // The window's own area on the screen, inside its frame.
+    QRect client(XWindow window);
     // A point of the window's inner area on the screen, as the server has the window (Qt's own
     // record of where a window is can be off).
     QPoint onScreen(XWindow window, QPoint inside);
     std::optional<XWindow> transientFor(XWindow window);
+    // Mapped and viewable: on the screen, unless another window covers it.
+    bool mapped(XWindow window);
     // The names of its _NET_WM_STATE atoms ("_NET_WM_STATE_ABOVE", ...).
     std::vector<std::string> states(XWindow window);
     bool hasState(XWindow window, const std::string& state);
@@ -57,11 +61,17 @@ private:
     XWindow probe_ = 0;  // unmapped, only asked about
 };
 
-// A person's hands: the mouse moved and clicked, a title bar dragged, keys pressed on a window.
-// Each waits for xdotool to finish; the keys go once the window has taken its activation in.
-void click(const std::string& display, QPoint at);
+// A person's hands: the mouse moved and clicked, a title bar dragged, keys pressed on a window
+// ("ctrl+o", or several in turn: "Tab space").
+// Each waits for xdotool to finish; the keys go once the window has taken the focus in.
+void click(const std::string& display, QPoint at, int button = 1);
 void dragTitleBar(const std::string& display, const QRect& frame, QPoint by);
 void pressKeys(const std::string& display, XWindow window, const std::string& keys);
+// The window brought forward and made the active one, as Alt+Tab or a click on its taskbar
+// entry does (the window manager may give the focus to a window it owns).
+void activate(const std::string& display, XWindow window);
+// The window minimised, as its title bar's button does.
+void minimise(const std::string& display, XWindow window);
 
 // Runs the program's events until the condition holds or the time-out passes; the last answer.
 bool waitUntil(const std::function<bool()>& condition,
