@@ -27,6 +27,11 @@ function(al3_linked_libraries out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# What every test runs with. PULSE_SERVER names no server, so no test meets the desktop's sound
+# server or spawns one: no audio device unless a test starts its own (the audio tests in
+# tests/engine).
+set(AL3_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;AL3_BIN_DIR=${CMAKE_BINARY_DIR}/bin;AL3_SOURCE_DIR=${PROJECT_SOURCE_DIR};PULSE_SERVER=unix:/nonexistent/al3-no-sound-server")
+
 # al3_test_folder(name [WHOLE_RUNS n] DEPENDS lib... SOURCES file...): one GoogleTest executable
 # per test folder, of the listed sources.
 # CTest runs each of its tests in a process of its own, and the test <name>.RunWhole runs them
@@ -49,11 +54,9 @@ function(al3_test_folder name)
   endforeach()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
   # Each test carries its folder's executable as label (scripts/test: ctest -L e2e_tests).
-  # PULSE_SERVER names no server, so no test meets the desktop's sound server or spawns one:
-  # no audio device unless a test starts its own (the audio tests in tests/engine).
   # Discovery splits a list-valued ENVIRONMENT into separate arguments, so only its first
   # variable would arrive; this script, run after the discovered tests are added, sets all.
-  set(environment "QT_QPA_PLATFORM=offscreen;AL3_BIN_DIR=${CMAKE_BINARY_DIR}/bin;AL3_SOURCE_DIR=${PROJECT_SOURCE_DIR};PULSE_SERVER=unix:/nonexistent/al3-no-sound-server")
+  set(environment "${AL3_TEST_ENVIRONMENT}")
   set(environment_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
   file(WRITE ${environment_script}
     "if(${name}_TESTS)\n"

@@ -192,7 +192,8 @@ void Desktop::startServer() {
         error_ = "no pipe for the display number";
         return;
     }
-    const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
+    const char* asked = std::getenv("AL3_TEST_SCREEN");
+    const std::string screen = std::string(asked && *asked ? asked : "1366x768") + "x24";
     server_ = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"}, {}, fds[1]);
     ::close(fds[1]);
     if (server_ < 0) {

@@ -1,6 +1,6 @@
-// A desktop of a test run's own: an X server (Xvfb) with the operators' screen size, the window
-// manager each test asks for on it, and a notification area when a test wants one. Every
-// process is stopped by its id when its object goes.
+// A desktop of a test run's own: an X server (Xvfb) with the operators' screen size (or the one
+// AL3_TEST_SCREEN names, "1920x1080"), the window manager each test asks for on it, and a
+// notification area when a test wants one. Every process is stopped by its id when its object goes.
 #pragma once
 
 #include <filesystem>
@@ -14,9 +14,6 @@ namespace support {
 
 class Desktop {
 public:
-    static constexpr int kScreenWidth = 1366;
-    static constexpr int kScreenHeight = 768;
-
     // Starts the X server. ready() says whether it came up; error() says why not.
     Desktop();
     ~Desktop();
