@@ -57,13 +57,12 @@ protected:
         if (Frm_MainBis::exists()) Frm_MainBis::get().Unload(platform::forms::vbFormCode);
         platform::dialogs::reset();
     }
-    static void pause() {
-        waitUntil([] { return false; }, std::chrono::milliseconds(400));
-    }
+    // The window manager has handled all that reached it before: a map, a click, a raise.
+    void settle() { ASSERT_TRUE(desktop.managerCaughtUp()); }
     // The keys pressed on the main window, as the operator presses them.
-    void keys(const std::string& pressed) {
-        support::pressKeys(display(), xid(win), pressed);
-        pause();
+    void keys(const std::string& pressed) { support::pressKeys(display(), xid(win), pressed); }
+    static bool optionsLoaded() {
+        return waitUntil([] { return FrmSetup::exists(); });
     }
     bool onScreen(const QWidget& w) {
         return w.isVisible() && w.windowHandle() && w.windowHandle()->isExposed();
@@ -75,10 +74,10 @@ protected:
 
 TEST_P(MainWindowOnDesktop, OptionsStaysInFrontOfTheMainWindowAndCtrlOAlwaysDoesWhatItShows) {
     keys("ctrl+o");
-    ASSERT_TRUE(FrmSetup::exists());
+    ASSERT_TRUE(optionsLoaded());
     FrmSetup& options = FrmSetup::get();
     ASSERT_TRUE(waitUntil([&] { return onScreen(options); }));
-    pause();
+    settle();
     EXPECT_EQ(desktop.transientFor(xid(options)), xid(win));
     EXPECT_TRUE(desktop.hasState(xid(options), "_NET_WM_STATE_SKIP_TASKBAR"));
     EXPECT_EQ(desktop.title(xid(options)).rfind("Options: Aerolune: Relaytone - ", 0), 0u)
@@ -87,13 +86,13 @@ TEST_P(MainWindowOnDesktop, OptionsStaysInFrontOfTheMainWindowAndCtrlOAlwaysDoes
     // A click on the main window leaves Options in front; the next Ctrl+O hides it, the one
     // after brings it back in front.
     support::click(display(), inMainWindow());
-    pause();
+    settle();
     EXPECT_TRUE(desktop.isAbove(xid(options), xid(win)));
     keys("ctrl+o");
     EXPECT_TRUE(waitUntil([&] { return !options.isVisible(); }));
     keys("ctrl+o");
     ASSERT_TRUE(waitUntil([&] { return onScreen(options); }));
-    pause();
+    settle();
     EXPECT_TRUE(desktop.isAbove(xid(options), xid(win)));
 
     // Minimised by the operator, it is still "visible": Ctrl+O on the main window brings it
@@ -122,21 +121,21 @@ TEST_P(MainWindowOnDesktop, TheAboutBoxOpensOverTheMainWindowWithItsCaptionAndNo
         if (auto* b = dynamic_cast<FrmAbout*>(w)) boite = b;
     ASSERT_NE(boite, nullptr);
     ASSERT_TRUE(waitUntil([&] { return onScreen(*boite); }));
-    pause();
+    settle();
     EXPECT_EQ(desktop.title(xid(*boite)), "A propos de Aerolune: Relaytone");
     EXPECT_EQ(desktop.transientFor(xid(*boite)), xid(win));
     EXPECT_TRUE(desktop.hasState(xid(*boite), "_NET_WM_STATE_SKIP_TASKBAR"));
     const QPoint offset = desktop.frame(xid(*boite)).center() - desktop.frame(xid(win)).center();
     EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << "," << offset.y();
     support::click(display(), inMainWindow());
-    pause();
+    settle();
     EXPECT_TRUE(desktop.isAbove(xid(*boite), xid(win)));
     boite->Unload();
 }
 
 TEST_P(MainWindowOnDesktop, ThePagesAreOwnedByOptionsAndOpenClearOfItsButtons) {
     keys("ctrl+o");
-    ASSERT_TRUE(FrmSetup::exists());
+    ASSERT_TRUE(optionsLoaded());
     FrmSetup& options = FrmSetup::get();
     ASSERT_TRUE(waitUntil([&] { return onScreen(options); }));
     // Its whole caption fits its title bar.
@@ -172,14 +171,14 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(MainWindowOnDesktop::SetUp());
         keys("ctrl+o");  // loads the settings window and its pages, their boxes answered by script
-        ASSERT_TRUE(FrmSetup::exists());
+        ASSERT_TRUE(optionsLoaded());
         platform::forms::installQtPresenter();
         platform::dialogs::showOnScreen();
         FrmSetupDivers& page = FrmSetupDivers::get();
         page.Move(3000, 3000, 9000, 9000);
         page.Show();
         ASSERT_TRUE(waitUntil([&] { return onScreen(page); }));
-        pause();
+        settle();
         ASSERT_TRUE(desktop.hasState(xid(page), "_NET_WM_STATE_ABOVE"));
         misc = &page;
     }
@@ -190,7 +189,7 @@ TEST_P(BoxesOverPages, TheLogFileDialogShowsAboveTheStayOnTopMiscellaneousPage) 
     bool seen = false, above = false;
     QTimer watcher;
     watcher.setInterval(100);
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
+    QObject::connect(&watcher, &QTimer::timeout, &watcher, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog || !onScreen(*dialog) || !desktop.named(dialog->windowTitle().toStdString())) return;
         watcher.stop();
