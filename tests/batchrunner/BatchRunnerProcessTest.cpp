@@ -13,6 +13,7 @@
 
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,6 +85,8 @@ class BatchRunner : public support::SiteTest {
 protected:
     // Every box answered at once from the (empty) script, or really shown and waiting.
     virtual bool scripted() const { return true; }
+    // Run by the account nobody instead of the test's own (root).
+    virtual bool asNobody() const { return false; }
 
     void SetUp() override {
         const fs::path program =
@@ -102,7 +105,15 @@ protected:
         env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
         env.insert("TMPDIR", QString::fromStdString(temporary.string()));
         runner.setProcessEnvironment(env);
-        runner.start(QString::fromStdString(program.string()), {});
+        if (asNobody()) {
+            if (::geteuid() != 0) GTEST_SKIP() << "starting a process as another user needs root";
+            for (const fs::path& folder : {runtime, temporary})
+                ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+            runner.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                     QString::fromStdString(program.string())});
+        } else {
+            runner.start(QString::fromStdString(program.string()), {});
+        }
         ASSERT_TRUE(runner.waitForStarted());
     }
     void TearDown() override {
@@ -237,11 +248,11 @@ TEST_F(BatchRunner, AFolderOthersCouldWriteIntoStartsNothing) {
     EXPECT_EQ(occurrences(said, "Batch folder refused"), 2u) << said;
 }
 
-// Runs a shell command as the account nobody, as another local user would.
-void asNobody(const std::string& command) {
+// Runs a shell command as another local account would, with only the given group.
+void asAccount(uid_t user, gid_t group, const std::string& command) {
     QProcess shell;
-    shell.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "/bin/sh", "-c",
-                            QString::fromStdString(command)});
+    shell.start("setpriv", {"--reuid=" + QString::number(user), "--regid=" + QString::number(group),
+                            "--clear-groups", "/bin/sh", "-c", QString::fromStdString(command)});
     ASSERT_TRUE(shell.waitForFinished(10000));
     ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
 }
@@ -263,7 +274,8 @@ TEST_F(BatchRunner, AFileAnotherAccountCanRewriteIsNeverRun) {
         support::writeWindowsFile(folder / c.name, "echo as written >> '" + wrong.string() + "'\n");
         ASSERT_EQ(::chown((folder / c.name).c_str(), 0, 65534), 0);
         fs::permissions(folder / c.name, c.mode);
-        asNobody("echo 'echo rewritten >> " + wrong.string() + "' > '" + (folder / c.name).string() + "'");
+        asAccount(65534, 65534,
+                  "echo 'echo rewritten >> " + wrong.string() + "' > '" + (folder / c.name).string() + "'");
     }
     // The runner's own file runs cycle after cycle meanwhile.
     ASSERT_TRUE(eventually([&] { return linesIn(marker) >= 3; }, 20s)) << said;
@@ -370,6 +382,38 @@ TEST_F(BatchRunner, TerminationClosesWithoutTheQuitQuestion) {
     EXPECT_EQ(runner.exitCode(), 0);
     said += runner.readAllStandardError().toStdString();
     EXPECT_EQ(said.find("Voulez-vous quitter"), std::string::npos) << said;
+}
+
+// The runner under an account of its own, whose group has other members.
+class BatchRunnerOfItsOwnAccount : public BatchRunner {
+protected:
+    bool asNobody() const override { return true; }
+};
+
+TEST_F(BatchRunnerOfItsOwnAccount, AFileItsGroupMayWriteIsNeverRunThoughItsOwn) {
+    const fs::path folder = drive.root() / "Vantremo" / "Aerolune" / "RLT", output = drive.root() / "out";
+    const fs::path marker = output / "ran.txt", wrong = output / "wrong.txt";
+    const fs::path own = folder / "AL3_Relaytone_own.bat", shared = folder / "AL3_Relaytone_shared.bat";
+    fs::create_directories(folder);
+    fs::create_directories(output);
+    support::writeWindowsFile(own, "echo ok >> '" + marker.string() + "'\n");
+    support::writeWindowsFile(shared, "echo as written >> '" + wrong.string() + "'\n");
+    fs::permissions(shared, fs::perms(0664));
+    for (const fs::path& path :
+         {output, folder.parent_path().parent_path(), folder.parent_path(), folder, own, shared})
+        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0) << path;
+    // Another member of the runner's group rewrites it.
+    asAccount(4242, 65534, "echo 'echo rewritten >> " + wrong.string() + "' > '" + shared.string() + "'");
+
+    ASSERT_TRUE(eventually([&] { return linesIn(marker) >= 3; }, 20s)) << said;
+    EXPECT_FALSE(fs::exists(wrong)) << support::readBytes(wrong);
+    EXPECT_EQ(occurrences(said, "AL3_Relaytone_API: Warning: Batch file refused: " + shared.string() +
+                                    ": writable by group or others\n"),
+              1u)
+        << said;
+    struct stat info {};
+    ASSERT_EQ(::stat(marker.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u) << "run as the runner's account";
 }
 
 // Nobody answers: the boxes are on screen, each in its own nested event loop.
