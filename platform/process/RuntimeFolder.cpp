@@ -23,8 +23,9 @@ namespace platform::process {
 namespace fs = std::filesystem;
 namespace {
 
-// A window's socket is "<base>/al3-<16 digits>/w-<16 digits>-<pid>-<n>", and a socket's path
-// holds at most 107 bytes.
+// A window's socket is "<base>/al3-<16 digits>/w-<16 digits>-<pid>-<n>" (21 bytes after the base
+// for the folder, 31 for the name with a 7-digit pid and n up to 999), and a socket's path holds
+// at most 107 bytes.
 constexpr size_t kLongestBase = 107 - 21 - 31;
 
 bool isPrivate(const struct stat& info) {
