@@ -1,5 +1,6 @@
 // Folder listing for the poll: looked up afresh each time, so a folder that appears is picked up.
-// Files are looked at and opened through the folder's descriptor, never through a link.
+// The folder is reached through checked descriptors from the C: root down; files are looked at
+// and opened through its descriptor, never through a link.
 #include "batchrunner/BatchFolder.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/Status.h"
+#include "platform/TrustedFolder.h"
 #include "platform/UniqueFd.h"
 #include "platform/WinPath.h"
 
@@ -54,40 +56,35 @@ std::string printable(const std::string& name) {
 
 bool trusted(uid_t owner) { return owner == ::geteuid() || owner == 0; }
 
-std::string folderRefusal(const struct stat& folder) {
-    if (!trusted(folder.st_uid)) return "owned by user " + std::to_string(folder.st_uid);
-    if ((folder.st_mode & 022) != 0) return "writable by group or others";
-    return {};
-}
-
 std::string fileRefusal(const struct stat& file) {
     if (S_ISLNK(file.st_mode)) return "a symbolic link";
     if (!S_ISREG(file.st_mode)) return "not a normal file";
     if (!trusted(file.st_uid)) return "owned by user " + std::to_string(file.st_uid);
+    if ((file.st_mode & 022) != 0) return "writable by group or others";
     if (file.st_size > proc::kBatchFileLimit)
         return "larger than " + std::to_string(proc::kBatchFileLimit) + " bytes";
     return {};
 }
 
+Stamp stampOf(const struct stat& file) {
+    return {int64_t(file.st_size), int64_t(file.st_mtim.tv_sec) * 1000000000 + file.st_mtim.tv_nsec};
+}
+
 struct Folder {
     fs::path host;
-    UniqueFd fd;          // empty when the folder is missing
-    std::string refusal;  // why nothing in it may start
+    platform::trustedfolder::Opened opened;  // no descriptor when missing or refused
 };
 
 Folder openFolder() {
-    Folder folder{platform::winpath::toHost(kFolder), {}, {}};
-    if (folder.host.empty()) return folder;
-    folder.fd.reset(::open(folder.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    struct stat info {};
-    if (folder.fd && ::fstat(folder.fd.get(), &info) != 0) folder.fd.reset();
-    if (folder.fd) folder.refusal = folderRefusal(info);
+    Folder folder{platform::winpath::toHost(kFolder), {}};
+    if (!folder.host.empty())
+        folder.opened = platform::trustedfolder::open(platform::winpath::driveCRoot(), folder.host);
     return folder;
 }
 
 std::vector<std::string> namesIn(const Folder& folder) {
     std::vector<std::string> names;
-    UniqueFd own(::fcntl(folder.fd.get(), F_DUPFD_CLOEXEC, 0));  // the listing closes its own
+    UniqueFd own(::fcntl(folder.opened.fd.get(), F_DUPFD_CLOEXEC, 0));  // the listing closes its own
     const std::unique_ptr<DIR, int (*)(DIR*)> listing(own ? ::fdopendir(own.get()) : nullptr, ::closedir);
     if (!listing) return names;
     (void)own.release();
@@ -107,41 +104,43 @@ proc::Started refused(proc::StartError error, std::string reason) {
 Listing MatchingFiles() {
     Listing listing;
     const Folder folder = openFolder();
-    if (!folder.fd) return listing;
-    if (!folder.refusal.empty()) {
-        listing.refusals.push_back("Warning: Batch folder refused: " + folder.host.string() + ": " +
-                                   folder.refusal);
+    if (!folder.opened.refusal.empty()) {
+        listing.refusals.push_back("Warning: Batch folder refused: " + folder.opened.at.string() + ": " +
+                                   folder.opened.refusal);
         return listing;
     }
-    std::vector<std::string> names;
+    if (!folder.opened.fd) return listing;
     for (const std::string& name : namesIn(folder)) {
         struct stat info {};
-        if (!matches(name) || ::fstatat(folder.fd.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        if (!matches(name) ||
+            ::fstatat(folder.opened.fd.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         if (S_ISDIR(info.st_mode)) continue;
         const std::string refusal =
             showable(name) ? fileRefusal(info) : "a name the runner cannot show as it is";
         if (refusal.empty())
-            names.push_back(name);
+            listing.files.push_back({kFolder + name, stampOf(info)});
         else
             listing.refusals.push_back(
                 "Warning: Batch file refused: " + (folder.host / printable(name)).string() + ": " + refusal);
     }
     // The order NTFS lists them in.
-    std::sort(names.begin(), names.end(),
-              [](const std::string& a, const std::string& b) { return lower(a) < lower(b); });
-    for (const std::string& name : names) listing.paths.push_back(kFolder + name);
+    std::sort(listing.files.begin(), listing.files.end(),
+              [](const Found& a, const Found& b) { return lower(a.path) < lower(b.path); });
     return listing;
 }
 
-proc::Started Start(const std::string& path) {
-    if (!path.starts_with(kFolder)) return refused(proc::StartError::PathNotFound, "not in the batch folder");
-    const std::string name = path.substr(kFolder.size());
+proc::Started Start(const Found& found) {
+    if (!found.path.starts_with(kFolder))
+        return refused(proc::StartError::PathNotFound, "not in the batch folder");
+    const std::string name = found.path.substr(kFolder.size());
     const Folder folder = openFolder();
-    if (!folder.fd) return refused(proc::StartError::PathNotFound, "folder not found");
-    if (!folder.refusal.empty()) return refused(proc::StartError::AccessDenied, "folder " + folder.refusal);
-    const UniqueFd file(
-        ::openat(folder.fd.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!folder.opened.refusal.empty())
+        return refused(proc::StartError::AccessDenied,
+                       "folder " + folder.opened.at.string() + " " + folder.opened.refusal);
+    if (!folder.opened.fd) return refused(proc::StartError::PathNotFound, "folder not found");
+    const UniqueFd file(::openat(folder.opened.fd.get(), name.c_str(),
+                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!file && errno == ENOENT) return refused(proc::StartError::FileNotFound, platform::errnoText(errno));
     if (!file)
         return refused(proc::StartError::AccessDenied,
@@ -151,6 +150,9 @@ proc::Started Start(const std::string& path) {
         return refused(proc::StartError::AccessDenied, platform::errnoText(errno));
     if (const std::string refusal = fileRefusal(info); !refusal.empty())
         return refused(proc::StartError::AccessDenied, refusal);
+    // Rewritten while its box was open: it waits until it is steady again.
+    if (stampOf(info) != found.stamp)
+        return refused(proc::StartError::AccessDenied, "changed since it was found");
     return proc::startBatch(file);
 }
 

@@ -17,7 +17,9 @@ Frm_Main_RLT_API::Frm_Main_RLT_API() : Form("Frm_Main_RLT_API") {
     CommandVeille = new CommandButton(this);
     CommandVeille->SetCaption("Mettre en veille");
     CommandVeille->Move(120, 2640, 1800, 480);
-    Move(0, 0, 6360, 3360);
+    refusalList = new ListBox(this);
+    refusalList->Move(120, 3240, 6000, 1440);
+    Move(0, 0, 6360, 5160);
     TimerMain = new Timer(this, "TimerMain", 200, true);
     TimerMain->OnTimer = [this] { TimerMain_Timer(); };
     TimerBis = new Timer(this, "TimerBis", 200, false);

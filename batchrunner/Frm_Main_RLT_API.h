@@ -2,10 +2,13 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "batchrunner/BatchFolder.h"
+#include "batchrunner/SteadyFiles.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/ListBox.h"
@@ -22,6 +25,10 @@ public:
     platform::forms::Timer* TimerBis;
     platform::forms::CommandButton* CommandQuitter;
     platform::forms::CommandButton* CommandVeille;
+    // Ours: the refusals, newest last, where the operator sees them (the runner often starts
+    // from a menu, with no one reading its standard error).
+    platform::forms::ListBox* refusalList;
+    static constexpr int kShownRefusals = 200;
 
     void TimerMain_Timer();
     void TimerBis_Timer();
@@ -43,4 +50,6 @@ private:
 
     bool quitting_ = false;
     std::set<std::string> refused_;  // the refusals the last poll said
+    BatchFolder::SteadyFiles steadyFiles_;
+    std::map<std::string, BatchFolder::Stamp> queuedStamps_;  // each queued path as the poll found it
 };

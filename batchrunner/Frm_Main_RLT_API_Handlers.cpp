@@ -8,6 +8,7 @@
 
 #include "batchrunner/BatchFolder.h"
 #include "batchrunner/Frm_Main_RLT_API.h"
+#include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/process/Process.h"
 
@@ -27,7 +28,11 @@ void Frm_Main_RLT_API::TimerMain_Timer() {
     proc::reapFinished();  // the batch files started in the cycle before
     const BatchFolder::Listing listing = BatchFolder::MatchingFiles();
     SayRefusals(listing.refusals);
-    for (const std::string& path : listing.paths) ListeBatch->AddItem(path);
+    queuedStamps_.clear();
+    for (const BatchFolder::Found& file : steadyFiles_.steady(listing.files, platform::clock::tick64())) {
+        ListeBatch->AddItem(file.path);
+        queuedStamps_[file.path] = file.stamp;
+    }
     TimerBis->setEnabled(ListeBatch->ListCount() > 0);
     TimerMain->setEnabled(!TimerBis->Enabled());
 }
@@ -36,8 +41,12 @@ void Frm_Main_RLT_API::TimerMain_Timer() {
 // come back, or is refused for another reason.
 void Frm_Main_RLT_API::SayRefusals(const std::vector<std::string>& refusals) {
     std::set<std::string> current(refusals.begin(), refusals.end());
-    for (const std::string& line : current)
-        if (!refused_.contains(line)) say(line);
+    for (const std::string& line : current) {
+        if (refused_.contains(line)) continue;
+        say(line);
+        if (refusalList->ListCount() >= kShownRefusals) refusalList->RemoveItem(0);
+        refusalList->AddItem(line);
+    }
     refused_ = std::move(current);
 }
 
@@ -56,7 +65,7 @@ void Frm_Main_RLT_API::RunBatch(const std::string& path) {
     dlg::MsgBox("FichierBatch: Avant: " + path, dlg::vbOKOnly, AppTitle);
     // The box's OK is the operator's go-ahead; a stop that closed it is none.
     if (Stopping()) return;
-    const proc::Started started = BatchFolder::Start(path);
+    const proc::Started started = BatchFolder::Start({path, queuedStamps_[path]});
     QCoreApplication::processEvents();
     if (!started.ok()) {
         // Gone or changed since the poll, or unreadable: said once, and the queue goes on.

@@ -17,6 +17,7 @@
 #include "foundation/SettingsFiles.h"
 #include "foundation/Site.h"
 #include "foundation/WindowHelpers.h"
+#include "platform/process/RuntimeFolder.h"
 #include "settings/FormPosition.h"
 #include "settings/FrmSetup.h"
 #include "settings/SettingsFlags.h"
@@ -60,6 +61,13 @@ void Frm_Main::InitGeneral(bool& abortStartup) {
     if (Abandon) return;
     Lib_Data_BTrieve::GetVersionsMoteur();
     FrmSetup::get().Load();
+    // Without a runtime folder this copy can neither find an older one nor be found by a newer
+    // one, and two copies of one site must never both run: said here, where the log has its file.
+    if (const std::string refusal = platform::process::runtimeRefusal(); !refusal.empty()) {
+        TraceLog(-1, -1, -1, refusal + " |Sub: " + kInitGeneral);
+        abortStartup = true;
+        return;
+    }
 
     for (int i = 0; i < 5; ++i)
         if (PbLInstanceBase[i] == 0) PbLInstanceBase[i] = 1;

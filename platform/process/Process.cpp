@@ -158,6 +158,12 @@ UniqueFd shellCopyOf(int file, Started& failed) {
         text.append(chunk, size_t(n));
     }
     if (text.size() > size_t(kBatchFileLimit)) return refuse(StartError::OutOfResources, tooLarge);
+    // Written to meanwhile: what was read may be half of one version and half of another.
+    struct stat after {};
+    if (::fstat(file, &after) != 0) return refuse(StartError::AccessDenied, errnoText(errno));
+    if (after.st_size != info.st_size || after.st_mtim.tv_sec != info.st_mtim.tv_sec ||
+        after.st_mtim.tv_nsec != info.st_mtim.tv_nsec || text.size() != size_t(info.st_size))
+        return refuse(StartError::AccessDenied, "changed while it was read");
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
     if (!cp1252::isUtf8(text)) text = cp1252::toUtf8(text);
 

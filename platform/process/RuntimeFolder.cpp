@@ -1,25 +1,36 @@
-// Runtime folder: XDG_RUNTIME_DIR (else a private folder in the temporary folder), then one
-// subfolder per program folder and C: root, so side-by-side installs and tests never meet.
+// Runtime folder: XDG_RUNTIME_DIR, else a private folder in the user's state folder (else the
+// temporary folder's one, only when it is the user's own), then one subfolder per program folder
+// and C: root, so side-by-side installs and tests never meet.
 #include "platform/process/RuntimeFolder.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <system_error>
 
 #include <QByteArray>
 #include <QCryptographicHash>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/Status.h"
+#include "platform/TrustedFolder.h"
 #include "platform/WinPath.h"
 
 namespace platform::process {
 namespace fs = std::filesystem;
 namespace {
+
+// A window's socket is "<base>/al3-<16 digits>/w-<16 digits>-<pid>-<n>" (21 bytes after the base
+// for the folder, 31 for the name with a 7-digit pid and n up to 999), and a socket's path holds
+// at most 107 bytes.
+constexpr size_t kLongestBase = 107 - 21 - 31;
+
+bool isPrivate(const struct stat& info) {
+    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 0777) == 0700;
+}
 
 // A folder of ours that nobody else can write into, created when missing.
 bool ensurePrivateFolder(const fs::path& folder) {
@@ -33,54 +44,65 @@ std::string ownerText(const struct stat& info) {
     if (S_ISLNK(info.st_mode)) return "a symbolic link";
     if (!S_ISDIR(info.st_mode)) return "no folder";
     if (info.st_uid != ::geteuid()) return "made by user " + std::to_string(info.st_uid);
-    return "writable by group or others";
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", unsigned(info.st_mode & 07777));
+    return std::string("of mode ") + mode;
 }
 
-// Renames what is at `path` to a free name beside it, never over anything; empty when it cannot.
-fs::path moveAside(const fs::path& path) {
-    std::random_device random;
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        const fs::path aside = path.string() + ".moved-" + std::to_string(random());
-        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
-        if (errno != EEXIST) break;
+fs::path homeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home == '/') return home;
+    const struct passwd* entry = ::getpwuid(::geteuid());
+    return entry && entry->pw_dir && *entry->pw_dir == '/' ? fs::path(entry->pw_dir) : fs::path();
+}
+
+// In the home's state folder: no other account can make or replace any folder on that path, so
+// it needs no stable name where everyone may write. `why` says what refused it.
+fs::path homeBase(std::string& why) {
+    const fs::path home = homeFolder();
+    if (home.empty()) {
+        why = "no home folder";
+        return {};
     }
+    const fs::path base = home / ".local" / "state" / "al3-runtime";
+    if (base.string().size() > kLongestBase) {
+        why = base.string() + " is too long a path for the window lookup's sockets";
+        return {};
+    }
+    const trustedfolder::Opened opened = trustedfolder::open(home, base, trustedfolder::Missing::Create);
+    struct stat info {};
+    if (opened.fd && ::fstat(opened.fd.get(), &info) == 0 && info.st_uid == ::geteuid() &&
+        ((info.st_mode & 077) == 0 || ::fchmod(opened.fd.get(), 0700) == 0))
+        return base;
+    why = opened.fd ? base.string() + " is " + ownerText(info)
+                    : opened.at.string() + " is " + (opened.missing() ? "missing" : opened.refusal);
     return {};
 }
 
-// The temporary folder is every user's, so the stable name there may already be taken: by a
-// folder someone else made, a link or a file. That is moved aside when this process may (root
-// may), never used; else the runtime folder is refused. Every process of the user takes the
-// same name, so that a second copy meets the first one. `said` gets the line to report.
-fs::path fallbackBase(std::string& said) {
+// The temporary folder is every user's, so the stable name there may have been taken first, by
+// a folder someone else made, a link or a file: only the user's own folder of mode 0700 is used.
+fs::path temporaryBase(std::string& why) {
     std::error_code ec;
     const fs::path fallback = fs::temp_directory_path(ec) / ("al3-runtime-" + std::to_string(::geteuid()));
-    for (int attempt = 0;; ++attempt) {
-        ::mkdir(fallback.c_str(), 0700);
-        struct stat info {};
-        if (::lstat(fallback.c_str(), &info) != 0) {
-            said = "Err: Runtime folder refused: " + fallback.string() + ": " + errnoText(errno);
-            return {};
-        }
-        if (S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 022) == 0) {
-            if ((info.st_mode & 077) != 0) ::chmod(fallback.c_str(), 0700);
-            return fallback;
-        }
-        // Taken again right after it was moved: someone contends for it, so it is left to them.
-        const fs::path aside = attempt == 0 ? moveAside(fallback) : fs::path();
-        if (aside.empty()) {
-            said = "Err: Runtime folder refused: " + fallback.string() + " is " + ownerText(info) +
-                   ": no named mutex and no window lookup";
-            return {};
-        }
-        said = "Warning: Runtime folder " + fallback.string() + " was " + ownerText(info) +
-               ": moved aside to " + aside.string();
+    ::mkdir(fallback.c_str(), 0700);
+    struct stat info {};
+    if (::lstat(fallback.c_str(), &info) != 0) {
+        why = fallback.string() + ": " + errnoText(errno);
+        return {};
     }
+    if (isPrivate(info)) return fallback;
+    why = fallback.string() + " is " + ownerText(info);
+    return {};
 }
 
-fs::path userBase() {
+// Every process of the user takes the same folder, so that a second copy meets the first one.
+fs::path userBase(std::string& refusal) {
     if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg && ensurePrivateFolder(xdg)) return xdg;
-    std::string said;
-    return fallbackBase(said);
+    std::string home, temporary;
+    if (fs::path base = homeBase(home); !base.empty()) return base;
+    if (fs::path base = temporaryBase(temporary); !base.empty()) return base;
+    refusal = "Err: Runtime folder refused: " + home + "; " + temporary +
+              ": no named mutex and no window lookup, so a second copy cannot be found";
+    return {};
 }
 
 std::string canonicalText(const fs::path& path) {
@@ -93,10 +115,16 @@ std::string canonicalText(const fs::path& path) {
 
 void settleRuntimeDirectory() {
     if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg) return;
-    std::string said;
-    const fs::path base = fallbackBase(said);
-    if (!said.empty()) std::fprintf(stderr, "%s\n", said.c_str());
+    std::string refusal;
+    const fs::path base = userBase(refusal);
+    if (!refusal.empty()) std::fprintf(stderr, "%s\n", refusal.c_str());
     if (!base.empty()) ::setenv("XDG_RUNTIME_DIR", base.c_str(), 1);
+}
+
+std::string runtimeRefusal() {
+    std::string refusal;
+    userBase(refusal);
+    return refusal;
 }
 
 std::string nameDigest(std::string_view name) {
@@ -106,7 +134,8 @@ std::string nameDigest(std::string_view name) {
 }
 
 fs::path runtimeFolder() {
-    const fs::path base = userBase();
+    std::string refusal;
+    const fs::path base = userBase(refusal);
     if (base.empty()) return {};
     const std::string scope =
         canonicalText(winpath::programFolderHost()) + '\n' + canonicalText(winpath::driveCRoot());

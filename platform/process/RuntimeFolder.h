@@ -12,10 +12,15 @@ std::filesystem::path runtimeFolder();
 
 // Outside a desktop session (a root shell, a service) XDG_RUNTIME_DIR is not set: names the
 // private folder the runtime folder then falls back to, so that Qt, started after this, uses it
-// too instead of warning about its own. That folder has a stable name in the temporary folder,
-// so that every process of the user meets there; what someone else put at that name first is
-// moved aside when this process may, else refused, with one line on standard error.
+// too instead of warning about its own. That folder is "al3-runtime" in the user's state folder
+// (~/.local/state), made private and reached only through folders no other account can change;
+// when the home offers none, the temporary folder's "al3-runtime-<uid>", only when it is the
+// user's own of mode 0700. Otherwise there is none, with runtimeRefusal()'s line on standard error.
 void settleRuntimeDirectory();
+
+// Why no runtime folder can be had, as one line for the log; empty when one can. Without it no
+// copy can find another.
+std::string runtimeRefusal();
 
 // A short, file-name-safe digest of a name.
 std::string nameDigest(std::string_view name);

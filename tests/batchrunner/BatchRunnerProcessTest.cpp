@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
@@ -12,6 +13,7 @@
 
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,6 +85,8 @@ class BatchRunner : public support::SiteTest {
 protected:
     // Every box answered at once from the (empty) script, or really shown and waiting.
     virtual bool scripted() const { return true; }
+    // Run by the account nobody instead of the test's own (root).
+    virtual bool asNobody() const { return false; }
 
     void SetUp() override {
         const fs::path program =
@@ -101,7 +105,15 @@ protected:
         env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
         env.insert("TMPDIR", QString::fromStdString(temporary.string()));
         runner.setProcessEnvironment(env);
-        runner.start(QString::fromStdString(program.string()), {});
+        if (asNobody()) {
+            if (::geteuid() != 0) GTEST_SKIP() << "starting a process as another user needs root";
+            for (const fs::path& folder : {runtime, temporary})
+                ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+            runner.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                     QString::fromStdString(program.string())});
+        } else {
+            runner.start(QString::fromStdString(program.string()), {});
+        }
         ASSERT_TRUE(runner.waitForStarted());
     }
     void TearDown() override {
@@ -236,6 +248,104 @@ TEST_F(BatchRunner, AFolderOthersCouldWriteIntoStartsNothing) {
     EXPECT_EQ(occurrences(said, "Batch folder refused"), 2u) << said;
 }
 
+// Runs a shell command as another local account would, with only the given group.
+void asAccount(uid_t user, gid_t group, const std::string& command) {
+    QProcess shell;
+    shell.start("setpriv", {"--reuid=" + QString::number(user), "--regid=" + QString::number(group),
+                            "--clear-groups", "/bin/sh", "-c", QString::fromStdString(command)});
+    ASSERT_TRUE(shell.waitForFinished(10000));
+    ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+}
+
+// A file that another account may write is never run, neither as it was nor as that account
+// rewrote it: all to read and write, or its group's and the runner's files' group the other's.
+TEST_F(BatchRunner, AFileAnotherAccountCanRewriteIsNeverRun) {
+    if (::geteuid() != 0) GTEST_SKIP() << "another account's writes need root";
+    const fs::path folder = drive.root() / "Vantremo" / "Aerolune" / "RLT";
+    const fs::path marker = drive.root() / "ran.txt", wrong = drive.root() / "wrong.txt";
+    fs::create_directories(folder);
+    fs::permissions(drive.root(), fs::perms(0755));
+    support::writeWindowsFile(folder / "AL3_Relaytone_ok.bat", "echo ok >> '" + marker.string() + "'\n");
+    const struct {
+        const char* name;
+        fs::perms mode;
+    } cases[] = {{"AL3_Relaytone_all.bat", fs::perms(0666)}, {"AL3_Relaytone_group.bat", fs::perms(0664)}};
+    for (const auto& c : cases) {
+        support::writeWindowsFile(folder / c.name, "echo as written >> '" + wrong.string() + "'\n");
+        ASSERT_EQ(::chown((folder / c.name).c_str(), 0, 65534), 0);
+        fs::permissions(folder / c.name, c.mode);
+        asAccount(65534, 65534,
+                  "echo 'echo rewritten >> " + wrong.string() + "' > '" + (folder / c.name).string() + "'");
+    }
+    // The runner's own file runs cycle after cycle meanwhile.
+    ASSERT_TRUE(eventually([&] { return linesIn(marker) >= 3; }, 20s)) << said;
+    EXPECT_FALSE(fs::exists(wrong)) << support::readBytes(wrong);
+    for (const auto& c : cases) {
+        EXPECT_EQ(occurrences(said, "AL3_Relaytone_API: Warning: Batch file refused: " +
+                                        (folder / c.name).string() + ": writable by group or others\n"),
+                  1u)
+            << c.name << "\n"
+            << said;
+        EXPECT_EQ(support::readBytes(folder / c.name), "echo rewritten >> " + wrong.string() + "\n");
+    }
+}
+
+// The folder reached through a link, or below a folder others may write (where they could put a
+// link in its place), starts nothing, however long its files stay steady; each is said once.
+TEST_F(BatchRunner, AFolderOthersCouldReplaceStartsNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "another account's folder needs root";
+    const fs::path aerolune = drive.root() / "Vantremo" / "Aerolune", folder = aerolune / "RLT";
+    const fs::path elsewhere = drive.root() / "Elsewhere", wrong = drive.root() / "wrong.txt";
+    fs::create_directories(aerolune);
+    support::writeWindowsFile(elsewhere / "AL3_Relaytone_x.bat", "echo wrong >> '" + wrong.string() + "'\n");
+    const struct {
+        std::string what;
+        std::function<void()> make;
+        std::string said;
+    } cases[] = {
+        {"the folder replaced by a link", [&] { fs::create_directory_symlink(elsewhere, folder); },
+         folder.string() + ": a symbolic link"},
+        {"a folder above that a group may write",
+         [&] {
+             fs::remove(folder);
+             fs::rename(elsewhere, folder);
+             fs::permissions(aerolune, fs::perms(0775));
+             ASSERT_EQ(::chown(aerolune.c_str(), 0, 65534), 0);
+         },
+         aerolune.string() + ": writable by group or others"},
+    };
+    for (const auto& c : cases) {
+        c.make();
+        const std::string line = "AL3_Relaytone_API: Warning: Batch folder refused: " + c.said + "\n";
+        ASSERT_TRUE(eventually([&] { return said.find(line) != std::string::npos; }, 20s)) << c.what << said;
+        // Long past the quiet time a steady file waits for.
+        EXPECT_FALSE(eventually([&] { return fs::exists(wrong); }, 4s)) << c.what;
+        EXPECT_EQ(occurrences(said, line), 1u) << c.what << said;
+    }
+    EXPECT_EQ(said.find("FichierBatch"), std::string::npos) << said;
+}
+
+// A batch file written a line at a time, half a second apart, only ever runs whole.
+TEST_F(BatchRunner, AFileWrittenSlowlyRunsOnlyWhole) {
+    const fs::path folder = drive.root() / "Vantremo" / "Aerolune" / "RLT";
+    const fs::path batch = folder / "AL3_Relaytone_slow.bat", marker = drive.root() / "lines.txt";
+    fs::create_directories(folder);
+    // Polling already, so that it meets the file at every stage.
+    ASSERT_TRUE(eventually([&] { return catchesSignal(runner.processId(), SIGTERM); }, 20s)) << said;
+    {
+        std::ofstream out(batch);
+        for (const char* line : {"1", "2", "3", "4"}) {
+            out << "echo " << line << " >> '" << marker.string() << "'\n" << std::flush;
+            std::this_thread::sleep_for(500ms);  // the writer's pace, not a wait for the runner
+        }
+    }
+    ASSERT_TRUE(eventually([&] { return linesIn(marker) >= 8; }, 20s)) << said;
+    const std::string lines = support::readBytes(marker);
+    std::string whole;
+    while (whole.size() < lines.size()) whole += "1\n2\n3\n4\n";
+    EXPECT_EQ(lines, whole.substr(0, lines.size())) << said;
+}
+
 // A batch file that runs on after the runner stopped has its copy to the end, and no copy of it is
 // on disk at any time.
 TEST_F(BatchRunner, NoCopyOfABatchFileStaysBehindAfterAStop) {
@@ -274,6 +384,38 @@ TEST_F(BatchRunner, TerminationClosesWithoutTheQuitQuestion) {
     EXPECT_EQ(said.find("Voulez-vous quitter"), std::string::npos) << said;
 }
 
+// The runner under an account of its own, whose group has other members.
+class BatchRunnerOfItsOwnAccount : public BatchRunner {
+protected:
+    bool asNobody() const override { return true; }
+};
+
+TEST_F(BatchRunnerOfItsOwnAccount, AFileItsGroupMayWriteIsNeverRunThoughItsOwn) {
+    const fs::path folder = drive.root() / "Vantremo" / "Aerolune" / "RLT", output = drive.root() / "out";
+    const fs::path marker = output / "ran.txt", wrong = output / "wrong.txt";
+    const fs::path own = folder / "AL3_Relaytone_own.bat", shared = folder / "AL3_Relaytone_shared.bat";
+    fs::create_directories(folder);
+    fs::create_directories(output);
+    support::writeWindowsFile(own, "echo ok >> '" + marker.string() + "'\n");
+    support::writeWindowsFile(shared, "echo as written >> '" + wrong.string() + "'\n");
+    fs::permissions(shared, fs::perms(0664));
+    for (const fs::path& path :
+         {output, folder.parent_path().parent_path(), folder.parent_path(), folder, own, shared})
+        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0) << path;
+    // Another member of the runner's group rewrites it.
+    asAccount(4242, 65534, "echo 'echo rewritten >> " + wrong.string() + "' > '" + shared.string() + "'");
+
+    ASSERT_TRUE(eventually([&] { return linesIn(marker) >= 3; }, 20s)) << said;
+    EXPECT_FALSE(fs::exists(wrong)) << support::readBytes(wrong);
+    EXPECT_EQ(occurrences(said, "AL3_Relaytone_API: Warning: Batch file refused: " + shared.string() +
+                                    ": writable by group or others\n"),
+              1u)
+        << said;
+    struct stat info {};
+    ASSERT_EQ(::stat(marker.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u) << "run as the runner's account";
+}
+
 // Nobody answers: the boxes are on screen, each in its own nested event loop.
 class BatchRunnerOnScreen : public BatchRunner {
 protected:
@@ -287,8 +429,8 @@ TEST_F(BatchRunnerOnScreen, AStopWhileTheBeforeBoxIsOpenStartsNoBatchFileAndExit
     const fs::path marker = drive.root() / "ran.txt";
     for (const char* name : {"AL3_Relaytone_A.bat", "AL3_Relaytone_B.bat"})
         support::writeWindowsFile(folder / name, "echo ran >> '" + marker.string() + "'\n");
-    // Many poll periods: the first "Avant" box is up and waits for its OK.
-    ASSERT_FALSE(eventually([&] { return fs::exists(marker); }, 2s)) << said;
+    // Many poll periods past the quiet time: the first "Avant" box is up and waits for its OK.
+    ASSERT_FALSE(eventually([&] { return fs::exists(marker); }, 4s)) << said;
 
     ::kill(pid_t(runner.processId()), SIGTERM);
     ASSERT_TRUE(runner.waitForFinished(10000));

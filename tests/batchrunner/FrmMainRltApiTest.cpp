@@ -2,8 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <functional>
+
+#include <unistd.h>
 
 #include "batchrunner/Frm_Main_RLT_API.h"
+#include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/process/Process.h"
 #include "tests/support/Programs.h"
@@ -17,7 +22,17 @@ using namespace std::chrono_literals;
 
 class RunnerWindow : public support::SiteTest {
 protected:
-    void SetUp() override { dropFolder = drive.root() / "Vantremo" / "Aerolune" / "RLT"; }
+    void SetUp() override {
+        dropFolder = drive.root() / "Vantremo" / "Aerolune" / "RLT";
+        platform::clock::setManual(platform::clock::now(), 1000000);
+    }
+
+    // Two polls with the files left alone for the quiet time between them: what is steady queues.
+    void pollSteady() {
+        form.TimerMain_Timer();
+        platform::clock::advance(BatchFolder::kQuietTime);
+        form.TimerMain_Timer();
+    }
 
     // A batch file that appends a line to its marker, with the CRLF its Windows writer gives it.
     fs::path drop(const std::string& name) {
@@ -53,7 +68,7 @@ TEST_F(RunnerWindow, PollQueuesOnlyMatchingNormalFilesAndHandsOver) {
     drop("AL3_Relaytone_c.txt");
     drop("My AL3_Relaytone.bat");
     fs::create_directories(dropFolder / "AL3_Relaytone_dir.bat");
-    form.TimerMain_Timer();
+    pollSteady();
     EXPECT_EQ(queued(), (std::vector<std::string>{"C:\\Vantremo\\Aerolune\\RLT\\al3_relaytone_A.BAT",
                                                   "C:\\Vantremo\\Aerolune\\RLT\\AL3_Relaytone_b.bat"}));
     EXPECT_FALSE(form.TimerMain->Enabled());
@@ -78,7 +93,7 @@ TEST_F(RunnerWindow, ThePatternTakesTheProgramsNameFollowedByAnythingAndBat) {
         drop(c.name);
         if (c.queued) expected.push_back(std::string("C:\\Vantremo\\Aerolune\\RLT\\") + c.name);
     }
-    form.TimerMain_Timer();
+    pollSteady();
     std::vector<std::string> got = queued();
     std::sort(got.begin(), got.end());
     std::sort(expected.begin(), expected.end());
@@ -104,7 +119,7 @@ TEST_F(RunnerWindow, OnlyNamesTheQueueHoldsAsTheyAreAreQueued) {
         drop(c.name);
         if (c.queued) expected.push_back("C:\\Vantremo\\Aerolune\\RLT\\" + c.name);
     }
-    form.TimerMain_Timer();
+    pollSteady();
     EXPECT_EQ(queued(), expected);
     form.TimerBis_Timer();
     EXPECT_TRUE(support::eventually([&] { return fs::exists(drive.root() / (cases[0].name + ".ran")); }, 5s));
@@ -119,7 +134,7 @@ TEST_F(RunnerWindow, AFileChangedSinceThePollIsVettedAgainAtItsStart) {
     drop("AL3_Relaytone_1.bat");
     const fs::path grown = drop("AL3_Relaytone_2.bat"), kept = drop("AL3_Relaytone_3.bat");
     form.Load();
-    form.TimerMain_Timer();
+    pollSteady();
     fs::remove(dropFolder / "AL3_Relaytone_1.bat");
     fs::create_symlink(script, dropFolder / "AL3_Relaytone_1.bat");
     fs::resize_file(dropFolder / "AL3_Relaytone_2.bat", proc::kBatchFileLimit + 1);
@@ -145,7 +160,10 @@ TEST_F(RunnerWindow, RunStartsEachFileBetweenItsTwoBoxesAndTheFilesStay) {
     const std::string bytes = support::readBytes(dropFolder / "AL3_Relaytone_1.bat");
     form.Load();
     for (int cycle = 1; cycle <= 2; ++cycle) {
-        form.TimerMain_Timer();
+        if (cycle == 1)
+            pollSteady();
+        else
+            form.TimerMain_Timer();  // still as it was: no quiet time again
         form.TimerBis_Timer();
         EXPECT_EQ(form.ListeBatch->ListCount(), 0);
         EXPECT_TRUE(form.TimerMain->Enabled());
@@ -172,7 +190,7 @@ TEST_F(RunnerWindow, AFileGoneBeforeItsStartIsReportedOnceAndTheQueueGoesOn) {
     drop("AL3_Relaytone_1.bat");
     const fs::path second = drop("AL3_Relaytone_2.bat");
     form.Load();
-    form.TimerMain_Timer();
+    pollSteady();
     fs::remove(dropFolder / "AL3_Relaytone_1.bat");
     form.TimerBis_Timer();
     const auto asked = dlg::asked();
@@ -214,4 +232,108 @@ TEST_F(RunnerWindow, QuitAsksOnTheButtonAndTheCloseBoxButNotOnAShutDown) {
     EXPECT_TRUE(form.Unload(platform::forms::vbAppWindows));
     EXPECT_EQ(dlg::asked().size(), 3u) << "a shut-down closes without asking";
     EXPECT_EQ(ended, 2);
+}
+
+// A file written a line at a time never runs in part: it starts once it has stayed as it is for
+// the quiet time over two polls, and one rewritten after the poll waits until it is steady again.
+TEST_F(RunnerWindow, AFileStartsOnlyWholeOnceItHasStoppedChanging) {
+    const fs::path batch = dropFolder / "AL3_Relaytone_slow.bat", marker = drive.root() / "lines.ran";
+    const auto append = [&](const std::string& line) {
+        std::ofstream(batch, std::ios::app) << "echo " << line << " >> '" << marker.string() << "'\n";
+    };
+    fs::create_directories(dropFolder);
+    form.Load();
+    for (const std::string line : {"1", "2", "3", "4"}) {
+        append(line);
+        form.TimerMain_Timer();
+        platform::clock::advance(BatchFolder::kQuietTime - 1ms);
+        form.TimerMain_Timer();
+        EXPECT_EQ(queued().size(), 0u) << "after line " << line;
+    }
+    platform::clock::advance(1ms);
+    form.TimerMain_Timer();
+    ASSERT_EQ(queued().size(), 1u);
+
+    append("5");  // while the first box is open
+    form.TimerBis_Timer();
+    const std::string path = "C:\\Vantremo\\Aerolune\\RLT\\AL3_Relaytone_slow.bat";
+    EXPECT_EQ(texts(),
+              (std::vector<std::string>{"FichierBatch: Avant: " + path,
+                                        "FichierBatch: Erreur: " + path + " (changed since it was found)"}));
+    form.TimerMain_Timer();
+    EXPECT_EQ(queued().size(), 0u) << "changed since the poll before";
+    platform::clock::advance(BatchFolder::kQuietTime);
+    form.TimerMain_Timer();
+    ASSERT_EQ(queued().size(), 1u);
+    form.TimerBis_Timer();
+    EXPECT_TRUE(support::eventually([&] { return support::readBytes(marker) == "1\n2\n3\n4\n5\n"; }, 5s))
+        << support::readBytes(marker);
+}
+
+// What someone else could have written never runs: each refusal is said once, on standard error
+// and in the window's list, however many polls meet it.
+TEST_F(RunnerWindow, WhatAnotherAccountCouldWriteIsRefusedInTheWindowOnce) {
+    const bool root = ::geteuid() == 0;
+    const fs::path aerolune = dropFolder.parent_path(), marker = drive.root() / "ran.txt";
+    const fs::path file = dropFolder / "AL3_Relaytone_x.bat";
+    const std::string fileRefused = "Warning: Batch file refused: " + file.string() + ": ";
+    const std::string folderRefused = "Warning: Batch folder refused: ";
+    const struct {
+        std::string what;
+        std::function<void()> make;
+        std::string said;
+        bool needsRoot = false;
+    } cases[] = {
+        {"a file all may write", [&] { fs::permissions(file, fs::perms(0666)); },
+         fileRefused + "writable by group or others"},
+        {"a file its group may write",
+         [&] {
+             fs::permissions(file, fs::perms(0664));
+             if (root) {
+                 ASSERT_EQ(::chown(file.c_str(), 0, 65534), 0);
+             }
+         },
+         fileRefused + "writable by group or others"},
+        {"a file of another user", [&] { ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0); },
+         fileRefused + "owned by user 65534", true},
+        {"the folder replaced by a link",
+         [&] {
+             const fs::path elsewhere = drive.root() / "Elsewhere";
+             fs::rename(dropFolder, elsewhere);
+             fs::create_directory_symlink(elsewhere, dropFolder);
+         },
+         folderRefused + dropFolder.string() + ": a symbolic link"},
+        {"a folder above that others may write", [&] { fs::permissions(aerolune, fs::perms(0777)); },
+         folderRefused + aerolune.string() + ": writable by group or others"},
+        {"a folder above that its group may write", [&] { fs::permissions(aerolune, fs::perms(0775)); },
+         folderRefused + aerolune.string() + ": writable by group or others"},
+        {"a folder above of another user",
+         [&] { ASSERT_EQ(::chown(aerolune.parent_path().c_str(), 65534, 65534), 0); },
+         folderRefused + aerolune.parent_path().string() + ": owned by user 65534", true},
+        {"the C: root that others may write", [&] { fs::permissions(drive.root(), fs::perms(01777)); },
+         folderRefused + drive.root().string() + ": writable by group or others"},
+    };
+    form.Load();
+    form.Show();
+    for (const auto& c : cases) {
+        if (c.needsRoot && !root) continue;
+        support::writeWindowsFile(file, "echo ran >> '" + marker.string() + "'\n");
+        c.make();
+        testing::internal::CaptureStderr();
+        for (int cycle = 0; cycle < 3; ++cycle) pollSteady();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(queued(), std::vector<std::string>{}) << c.what;
+        EXPECT_EQ(said, "AL3_Relaytone_API: " + c.said + "\n") << c.what;
+        ASSERT_GT(form.refusalList->ListCount(), 0) << c.what;
+        EXPECT_EQ(form.refusalList->List(form.refusalList->ListCount() - 1), c.said) << c.what;
+        EXPECT_TRUE(form.refusalList->isVisible());
+
+        fs::permissions(drive.root(), fs::perms(0755));
+        if (fs::is_symlink(dropFolder)) fs::remove(dropFolder);
+        fs::remove_all(drive.root() / "Vantremo");
+        fs::remove_all(drive.root() / "Elsewhere");
+        pollSteady();  // the refusal is gone: the next case is said again
+    }
+    EXPECT_FALSE(fs::exists(marker));
+    EXPECT_TRUE(dlg::asked().empty());
 }

@@ -17,6 +17,7 @@
 #include "platform/process/NamedMutex.h"
 #include "platform/process/RuntimeFolder.h"
 #include "platform/process/WindowLookup.h"
+#include "tests/support/NoSessionEnvironment.h"
 #include "tests/support/Programs.h"
 #include "tests/support/TempSite.h"
 
@@ -146,86 +147,124 @@ TEST_F(MutexAndWindow, AWindowLeftByAKilledProcessIsNotFound) {
         EXPECT_FALSE(entry.path().filename().string().starts_with("w-")) << "stale endpoint kept";
 }
 
-// Without XDG_RUNTIME_DIR the processes of a user meet in one folder of a stable name in the
-// temporary folder, which every user may write: what someone else put at that name first is
-// never used. Root moves it aside, whole; another user refuses it with one line.
+// Without XDG_RUNTIME_DIR the processes of a user meet in a private folder of the home's state
+// folder, which no other account can reach. Only when the home offers none, in the temporary
+// folder's stable name, which every user may make first: there only the user's own private folder
+// serves, anything else is refused with one line.
 class RuntimeFallback : public MutexAndWindow {
 protected:
-    void SetUp() override {
-        fs::create_directories(temporary);
-        fs::permissions(temporary, fs::perms(01777));
-        ::unsetenv("XDG_RUNTIME_DIR");
-        ::setenv("TMPDIR", temporary.c_str(), 1);
+    // What the settling said on standard error.
+    static std::string settle() {
+        testing::internal::CaptureStderr();
+        proc::settleRuntimeDirectory();
+        return testing::internal::GetCapturedStderr();
     }
-    std::vector<fs::path> movedAside(const fs::path& stable) {
-        std::vector<fs::path> moved;
-        for (const auto& entry : fs::directory_iterator(temporary))
-            if (entry.path().filename().string().starts_with(stable.filename().string() + ".moved-"))
-                moved.push_back(entry.path());
-        return moved;
+    static std::string runtimeVariable() {
+        const char* value = std::getenv("XDG_RUNTIME_DIR");
+        return value ? value : "(unset)";
     }
 
-    const fs::path temporary = drive.root() / "tmp";
+    const support::NoSessionEnvironment environment{drive.root()};
+    const fs::path &temporary = environment.temporary, &home = environment.home;
+    const fs::path& stable = environment.stableName;
 };
 
-TEST_F(RuntimeFallback, WhatAnotherUserPutAtTheNameFirstIsMovedAsideAndCopiesStillMeet) {
-    if (::geteuid() != 0) GTEST_SKIP() << "planting as another user needs root";
-    const fs::path stable = temporary / "al3-runtime-0", target = drive.root() / "target";
+TEST_F(RuntimeFallback, WhatAnotherAccountPutInTheTemporaryFolderChangesNothing) {
+    // Made first for everyone to write, by another account where the test may.
+    fs::create_directory(stable);
+    fs::permissions(stable, fs::perms::all);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(stable.c_str(), 65534, 65534), 0);
+    }
+
+    EXPECT_EQ(settle(), "");
+    const fs::path base = home / ".local" / "state" / "al3-runtime";
+    EXPECT_EQ(runtimeVariable(), base.string());
+    for (const fs::path& made : {home / ".local", home / ".local" / "state", base}) {
+        struct stat info {};
+        ASSERT_EQ(::lstat(made.c_str(), &info), 0) << made;
+        EXPECT_EQ(info.st_uid, ::geteuid()) << made;
+        EXPECT_EQ(info.st_mode & 07777, 0700u) << made;
+    }
+    EXPECT_TRUE(fs::is_empty(stable));
+    EXPECT_EQ(proc::runtimeRefusal(), "");
+
+    // A second copy, started without the first one's environment, meets it there.
+    proc::NamedMutex first("Aerolune 3.4");
+    ASSERT_TRUE(first.isOpen());
+    EXPECT_EQ(proc::runtimeFolder().parent_path(), base);
+    ::unsetenv("XDG_RUNTIME_DIR");
+    Holder second("--mutex=Aerolune 3.4", drive.root());
+    EXPECT_EQ(second.firstLine(), "existed");
+}
+
+TEST_F(RuntimeFallback, WithoutAUsableHomeOnlyTheUsersOwnPrivateTemporaryFolderServes) {
+    fs::permissions(home, fs::perms(0777));
+    const fs::path target = drive.root() / "target";
     fs::create_directories(target);
     const struct {
         std::string what;
         std::function<void()> plant;
-        std::string said;
-        fs::file_type type;  // of what is moved aside
+        std::string said;  // what the name is, when refused
+        bool needsRoot = false;
     } cases[] = {
+        {"nothing", [] {}, ""},
+        {"the user's own private folder",
+         [&] {
+             fs::create_directory(stable);
+             fs::permissions(stable, fs::perms::owner_all);
+         },
+         ""},
+        {"the user's own folder others may read",
+         [&] {
+             fs::create_directory(stable);
+             fs::permissions(stable, fs::perms(0755));
+         },
+         "of mode 0755"},
         {"another user's folder",
          [&] {
              fs::create_directory(stable);
-             std::ofstream(stable / "theirs") << "kept";
+             fs::permissions(stable, fs::perms::all);
              ASSERT_EQ(::chown(stable.c_str(), 65534, 65534), 0);
          },
-         "made by user 65534", fs::file_type::directory},
+         "made by user 65534", true},
         {"a link to a folder of ours", [&] { fs::create_directory_symlink(target, stable); },
-         "a symbolic link", fs::file_type::symlink},
-        {"a file", [&] { std::ofstream(stable) << "kept"; }, "no folder", fs::file_type::regular},
-        {"a folder others may write",
-         [&] {
-             fs::create_directory(stable);
-             fs::permissions(stable, fs::perms::all);
-         },
-         "writable by group or others", fs::file_type::directory},
+         "a symbolic link"},
+        {"a file", [&] { std::ofstream(stable) << "kept"; }, "no folder"},
     };
     for (const auto& c : cases) {
+        if (c.needsRoot && ::geteuid() != 0) continue;
         c.plant();
-        testing::internal::CaptureStderr();
-        proc::settleRuntimeDirectory();
-        const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(said.find("Warning: Runtime folder " + stable.string() + " was " + c.said +
-                            ": moved aside to " + stable.string() + ".moved-"),
-                  0u)
-            << c.what << ": " << said;
-        EXPECT_STREQ(std::getenv("XDG_RUNTIME_DIR"), stable.c_str()) << c.what;
-        struct stat info {};
-        ASSERT_EQ(::lstat(stable.c_str(), &info), 0) << c.what;
-        EXPECT_TRUE(S_ISDIR(info.st_mode)) << c.what;
-        EXPECT_EQ(info.st_uid, 0u) << c.what;
-        EXPECT_EQ(info.st_mode & 07777, 0700u) << c.what;
-        const std::vector<fs::path> moved = movedAside(stable);
-        ASSERT_EQ(moved.size(), 1u) << c.what;
-        EXPECT_EQ(fs::symlink_status(moved[0]).type(), c.type) << c.what;
-        if (c.type == fs::file_type::directory && c.said.starts_with("made by")) {
-            EXPECT_TRUE(fs::exists(moved[0] / "theirs")) << "moved whole";
+        const std::string said = settle();
+        if (c.said.empty()) {
+            EXPECT_EQ(said, "") << c.what;
+            EXPECT_EQ(runtimeVariable(), stable.string()) << c.what;
+        } else {
+            const std::string line =
+                "Err: Runtime folder refused: " + home.string() + " is writable by group or others; " +
+                stable.string() + " is " + c.said +
+                ": no named mutex and no window lookup, so a second copy cannot be found";
+            EXPECT_EQ(said, line + "\n") << c.what;
+            EXPECT_EQ(proc::runtimeRefusal(), line) << c.what;
+            EXPECT_EQ(runtimeVariable(), "(unset)") << c.what;
+            EXPECT_EQ(proc::runtimeFolder(), fs::path()) << c.what;
+            EXPECT_FALSE(proc::NamedMutex("Aerolune 3.4").isOpen()) << c.what;
         }
-
-        // A second copy, started without the first one's environment, meets it there.
-        proc::NamedMutex first("Aerolune 3.4");
-        ASSERT_TRUE(first.isOpen()) << c.what;
-        ::unsetenv("XDG_RUNTIME_DIR");
-        Holder second("--mutex=Aerolune 3.4", drive.root());
-        EXPECT_EQ(second.firstLine(), "existed") << c.what;
         EXPECT_TRUE(fs::is_empty(target)) << c.what << ": nothing made through the link";
-        for (const fs::path& left : {stable, moved[0]}) fs::remove_all(left);
+        ::unsetenv("XDG_RUNTIME_DIR");
+        fs::remove_all(stable);
     }
+}
+
+// A window's socket needs a short path: a home too deep for one serves no more than none.
+TEST_F(RuntimeFallback, AHomeTooDeepForTheSocketsLeavesTheTemporaryFolder) {
+    const fs::path deep = home / std::string(60, 'd');
+    fs::create_directory(deep, home);
+    ::setenv("HOME", deep.c_str(), 1);
+    EXPECT_EQ(settle(), "");
+    EXPECT_EQ(runtimeVariable(), stable.string());
+    proc::TitledWindow window("Aerolune: Relaytone", [] {});
+    EXPECT_TRUE(window.isListening());
 }
 
 TEST_F(RuntimeFallback, AnotherUserRefusesAFolderSomeoneElseMadeAtItsName) {
@@ -233,16 +272,20 @@ TEST_F(RuntimeFallback, AnotherUserRefusesAFolderSomeoneElseMadeAtItsName) {
     const fs::path theirs = temporary / "al3-runtime-65534";
     fs::create_directory(theirs);
     fs::permissions(theirs, fs::perms::owner_all);
+    // Its home is this test's, which it may not enter.
     Holder nobody("--mutex=Aerolune 3.4", drive.root(), true);
     EXPECT_EQ(nobody.firstLine(), "unopened");
-    const std::string line = "Err: Runtime folder refused: " + theirs.string() +
-                             " is made by user 0: no named mutex and no window lookup\n";
-    EXPECT_NE(nobody.errorsUntil(line).find(line), std::string::npos);
+    const std::string line = theirs.string() +
+                             " is made by user 0: no named mutex and no window lookup, so a second copy "
+                             "cannot be found\n";
+    const std::string errors = nobody.errorsUntil(line);
+    EXPECT_NE(errors.find("Err: Runtime folder refused: " + home.string() + " is "), std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find(line), std::string::npos) << errors;
     struct stat info {};
     ASSERT_EQ(::lstat(theirs.c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, 0u);
     EXPECT_TRUE(fs::is_empty(theirs));
-    EXPECT_TRUE(movedAside(theirs).empty());
 }
 
 TEST_F(MutexAndWindow, AQuitThatTakesTheWindowDownRunsAfterTheMessageWasRead) {
