@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <ostream>
 
 #include "foundation/StatusMails.h"
 #include "tests/e2e/support/E2eProgram.h"
@@ -25,6 +26,7 @@ struct Stop {
     int signal;
     const char* name;
 };
+void PrintTo(const Stop& stop, std::ostream* out) { *out << stop.name; }
 
 class StopNoticeBySignal : public ::testing::TestWithParam<Stop> {};
 
