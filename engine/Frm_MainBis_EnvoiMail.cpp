@@ -63,6 +63,18 @@ std::string body(const std::string& message) {
     return text;
 }
 
+// One line per refused address of the operator's list, as the operator wrote it, with the
+// relay's answer.
+std::string operatorsRefused(const std::vector<platform::mail::Address>& operators,
+                             const std::vector<platform::mail::Refusal>& refused) {
+    std::string lines;
+    for (const platform::mail::Refusal& r : refused)
+        if (r.recipient < operators.size())
+            lines += VBA::Trim(operators[r.recipient].address) + ": " + platform::logtext::visible(r.reply) +
+                     kCrLf;
+    return lines;
+}
+
 }  // namespace
 
 void Frm_MainBis::clSmtpMail_Prepare(const neighbours::SmtpAccount& account) {
@@ -138,10 +150,16 @@ void Frm_MainBis::EnvoiMail(bool ModeTest, const std::string& EmailsTo, const st
 
     const std::string title = neighbours::Frm_Main().Caption();
     if (ModeTest) {
-        if (failed)
+        // The test is there to tell whether the operator's addresses work: one refused is a
+        // failure, named with the relay's answer; a refused support copy is only logged.
+        const std::string refusedHere = operatorsRefused(clMailMessageMail.to, clSmtpMail.Refused());
+        if (failed || !refusedHere.empty())
             platform::dialogs::MsgBox(
-                "Un problème est survenu lors de l'envoi du mail.\r\n\r\n"
-                "Vérifiez votre paramétrage.",
+                "Un problème est survenu lors de l'envoi du mail.\r\n\r\n" +
+                    (refusedHere.empty()
+                         ? std::string()
+                         : "Adresses refusées par le serveur de mail:\r\n" + refusedHere + "\r\n") +
+                    "Vérifiez votre paramétrage.",
                 platform::dialogs::vbExclamation, title);
         else
             platform::dialogs::MsgBox(

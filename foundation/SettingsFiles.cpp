@@ -36,30 +36,35 @@ std::string LectureIni(const std::string& file, const std::string& section, cons
 
 bool EcritureIni(const std::string& file, const std::string& section, const std::string& key,
                  const std::string& value) {
+    return writeIni(file, section, key, value) == WriteStatus::Written;
+}
+
+WriteStatus writeIni(const std::string& file, const std::string& section, const std::string& key,
+                     const std::string& value) {
     if (VBA::Trim(section).empty() || VBA::Trim(key).empty() || !Lib_Public::NomFichierCorrect(file))
-        return false;
+        return WriteStatus::InvalidName;
     WriteStatus status = platform::ini::writeString(file, section, key, value);
     if (status == WriteStatus::InvalidName || status == WriteStatus::InvalidValue) {
         Lib_Public::TraceLog(-1, -1, -1,
                              "Err: EcritureIni: refused (line break or reserved character): " + file + " [" +
                                  section + "] " + key);
-        return false;
+        return status;
     }
-    if (status == WriteStatus::Written) return true;
+    if (status == WriteStatus::Written) return status;
     const std::string path = platform::ini::profilePath(file);
     if (const size_t slash = path.rfind('\\'); slash != std::string::npos) {
         VerificationEtCreationRepertoire(path.substr(0, slash + 1), true);
         status = platform::ini::writeString(file, section, key, value);
-        if (status == WriteStatus::Written) return true;
+        if (status == WriteStatus::Written) return status;
     }
     File_RemoveFlag(path, 1);
     status = platform::ini::writeString(file, section, key, value);
-    if (status == WriteStatus::Written) return true;
+    if (status == WriteStatus::Written) return status;
     // Most callers ignore the result: the value would be lost without a trace.
     Lib_Public::TraceLog(-1, -1, -1,
                          "Err: EcritureIni: Unable to write: " + path + " [" + section + "] " + key + " |" +
                              failureReason(status));
-    return false;
+    return status;
 }
 
 }  // namespace Lib_Systeme

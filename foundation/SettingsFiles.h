@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/IniFile.h"
+
 namespace Lib_Systeme {
 
 // One value, at most 254 characters; the default when the name is refused or the file,
@@ -16,6 +18,10 @@ std::string LectureIni(const std::string& file, const std::string& section, cons
 // A write that still fails is one "Err: EcritureIni: Unable to write: " line.
 bool EcritureIni(const std::string& file, const std::string& section, const std::string& key,
                  const std::string& value);
+// The same write, for a caller that tells why it failed: Written, or the last refusal (a blank
+// section or key and a file name holding a reserved character are InvalidName).
+platform::ini::WriteStatus writeIni(const std::string& file, const std::string& section,
+                                    const std::string& key, const std::string& value);
 
 }  // namespace Lib_Systeme
 

@@ -170,13 +170,20 @@ std::string getString(std::string_view windowsPath, std::string_view section, st
     return value ? cut(*value, bufferSize) : fallback;
 }
 
-WriteStatus writeString(std::string_view windowsPath, std::string_view section, std::string_view key,
-                        std::string_view value) {
+WriteStatus checkEntry(std::string_view section, std::string_view key, std::string_view value) {
     const std::string_view s = trim(section), k = trim(key);
     if (s.empty() || k.empty() || hasLineBreak(s) || hasLineBreak(k) ||
         s.find(']') != std::string_view::npos || k.find('=') != std::string_view::npos || k.front() == '[')
         return WriteStatus::InvalidName;
     if (hasLineBreak(value)) return WriteStatus::InvalidValue;
+    return WriteStatus::Written;
+}
+
+WriteStatus writeString(std::string_view windowsPath, std::string_view section, std::string_view key,
+                        std::string_view value) {
+    if (const WriteStatus refused = checkEntry(section, key, value); refused != WriteStatus::Written)
+        return refused;
+    const std::string_view s = trim(section), k = trim(key);
 
     const fs::path host = winpath::toHost(profilePath(windowsPath));
     std::error_code ec;

@@ -30,6 +30,9 @@ enum class WriteStatus { Written, PathNotFound, AccessDenied, InvalidName, Inval
 // refused.
 WriteStatus writeString(std::string_view windowsPath, std::string_view section, std::string_view key,
                         std::string_view value);
+// What writeString says of these names and this value before it looks at any file: InvalidName,
+// InvalidValue, or Written when it takes them.
+WriteStatus checkEntry(std::string_view section, std::string_view key, std::string_view value);
 
 // The same rules over the file's bytes (Windows-1252), for the readers above and the fuzzers.
 std::optional<std::string> findValue(std::string_view fileBytes, std::string_view section,

@@ -269,12 +269,3 @@ void FrmSetup::Form_Unload(int& cancel) {
     PbBFrmSetupChargee = false;
     settings::unregisterServices();
 }
-
-void FrmSetup::reportWriteFailure(const std::string& file, const std::string& procedure) {
-    Lib_Public::TraceLog(-1, -1, -1,
-                         "Err: Settings: Unable to write: " + file + " |Sub: " + kForm + ":" + procedure);
-    if (Visible() || (FrmSetupPeripherique::exists() && FrmSetupPeripherique::get().Visible()))
-        platform::dialogs::MsgBox("Impossible d'enregistrer les options dans le fichier:\r\n\r\n" + file,
-                                  platform::dialogs::vbOKOnly | platform::dialogs::vbExclamation,
-                                  neighbours::Frm_Main().Caption());
-}

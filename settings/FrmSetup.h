@@ -11,6 +11,9 @@
 
 class QAction;
 class QMenu;
+namespace settings {
+class Writer;
+}
 
 class FrmSetup : public platform::forms::Form, public settings::LoadedForm<FrmSetup> {
 public:
@@ -63,6 +66,7 @@ private:
     void placeBeside(platform::forms::Form& page);
     void repairReceptionAddresses();
     void Enregistrer();
-    // A group whose file was not written keeps its flag; the failure is logged and, on screen, shown.
-    void reportWriteFailure(const std::string& file, const std::string& procedure);
+    // A group whose file was not written keeps its flag; the failure is logged and, on screen, shown
+    // with the keys and why.
+    void reportWriteFailure(const settings::Writer& writeOut, const std::string& procedure);
 };

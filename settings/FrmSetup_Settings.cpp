@@ -72,8 +72,8 @@ void FrmSetup::SaveSettings() {
         writeOut("Windows", "NbJoursReboot", misc.ComboNbJourPoste->ListIndex());
         writeOut("SoundCard", "Active", son.CheckSoundCard->Value());
     });
-    if (writeOut.succeeded())
+    if (writeOut.write())
         OptionsModifiees = false;
     else
-        reportWriteFailure(writeOut.file(), "SaveSettings");
+        reportWriteFailure(writeOut, "SaveSettings");
 }

@@ -88,10 +88,10 @@ void FrmSetup::SaveSettingsConvert() {
         writeOut("Effet_Normalisation", "ValeurFixe", son.SliderEffetNormalisation[1]->Value());
         writeOut("Effet_Normalisation", "ValeurMax", son.TexteEffetNormalisationMax->Text());
     });
-    if (writeOut.succeeded())
+    if (writeOut.write())
         OptionsConvertModifiees = false;
     else
-        reportWriteFailure(writeOut.file(), "SaveSettingsConvert");
+        reportWriteFailure(writeOut, "SaveSettingsConvert");
 }
 
 void FrmSetup::InitRegisterConvert() {

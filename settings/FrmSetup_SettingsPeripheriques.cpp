@@ -96,8 +96,8 @@ void FrmSetup::SaveSettingsPeripheriques() {
             writeOut(section, "Actif", page.CheckUDPOutActif[r]->Value());
         }
     });
-    if (writeOut.succeeded())
+    if (writeOut.write())
         OptionsPeripheriquesModifiees = false;
     else
-        reportWriteFailure(writeOut.file(), "SaveSettingsPeripheriques");
+        reportWriteFailure(writeOut, "SaveSettingsPeripheriques");
 }

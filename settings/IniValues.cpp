@@ -46,7 +46,42 @@ void setIndex(platform::forms::ComboBox& list, int32_t index, const std::string&
 }
 
 void Writer::operator()(const std::string& section, const std::string& key, const std::string& value) {
-    if (file_.empty() || !Lib_Systeme::EcritureIni(file_, section, key, value)) succeeded_ = false;
+    entries_.push_back({section, key, value});
+}
+
+bool Writer::write() {
+    using platform::ini::WriteStatus;
+    failures_.clear();
+    if (file_.empty()) return false;
+    for (const Entry& e : entries_)
+        if (const WriteStatus status = platform::ini::checkEntry(e.section, e.key, e.value);
+            status != WriteStatus::Written)
+            failures_.push_back({e.section, e.key, status});
+    if (!failures_.empty()) return false;
+    for (const Entry& e : entries_) {
+        if (const WriteStatus status = Lib_Systeme::writeIni(file_, e.section, e.key, e.value);
+            status != WriteStatus::Written) {
+            failures_.push_back({e.section, e.key, status});
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string failureText(platform::ini::WriteStatus status) {
+    using platform::ini::WriteStatus;
+    switch (status) {
+        case WriteStatus::InvalidValue:
+            return "la valeur contient un saut de ligne";
+        case WriteStatus::InvalidName:
+            return "nom de section ou de clé non valide";
+        case WriteStatus::PathNotFound:
+            return "dossier introuvable";
+        case WriteStatus::AccessDenied:
+            return "accès refusé";
+        default:
+            return "erreur d'écriture";
+    }
 }
 
 std::string twoDigits(int number) { return Lib_Public::N2S(number + 1, 2, 0, "0"); }

@@ -15,6 +15,7 @@
 #include "foundation/StatusMails.h"
 #include "foundation/WindowHelpers.h"
 #include "platform/Dialogs.h"
+#include "platform/ScopedFlag.h"
 #include "platform/mail/Smtp.h"
 #include "settings/FormPosition.h"
 #include "settings/FrmSetup.h"
@@ -25,11 +26,16 @@
 
 namespace {
 
+bool stopMailUnderWay = false;
+
 // The stop notice, when the site asks for notice mails. A stop nobody attends (a relaunch, a
 // stop signal, the session's end) has a launcher or a session waiting on it: the mail keeps room
 // for the rest of the stop (the workbook, the record-manager files) whatever the mail server
-// does. An operator's quit waits for the mail as for any other.
+// does. An operator's quit waits for the mail as for any other. A quit asked during the wait
+// sends no second one.
 void sendStopMail(bool unattended) {
+    if (stopMailUnderWay) return;
+    const platform::ScopedFlag underWay(stopMailUnderWay);
     std::optional<platform::mail::ScopedSendLimit> limite;
     if (unattended) limite.emplace(std::chrono::seconds(5));
     if (Lib_Email::noticeMailsActive())
@@ -95,6 +101,9 @@ void Frm_Main::Form_QueryUnload(int& cancel, int unloadMode) {
         return;
     }
     logClosing(unloadMode);
+    // A stop signal or the session's end tells the support as the operator's quit does; after
+    // a quit that already sent it (PbBQuitter), nothing goes.
+    if (platform::dialogs::stopBegun()) sendStopMail(true);
 }
 
 void Frm_Main::logClosing(int unloadMode) {

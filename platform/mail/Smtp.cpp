@@ -80,8 +80,13 @@ struct Attempt : curl::Transfer {
 
     // Worker only.
     size_t sent = 0;
-    std::string lastRefusal;        // the server's last refusal, which says why
-    std::deque<std::string> rcpts;  // RCPT commands out, waiting for their reply
+    std::string lastRefusal;  // the server's last refusal, which says why
+    struct Rcpt {
+        std::string address;
+        size_t recipient;  // its place in the envelope
+    };
+    std::deque<Rcpt> rcpts;  // RCPT commands out, waiting for their reply
+    size_t rcptsOut = 0;
     char detail[CURL_ERROR_SIZE] = {};
 
     // Under mutex.
@@ -151,9 +156,10 @@ int traceReplies(CURL*, curl_infotype type, char* data, size_t size, void* user)
         const std::string command = trimmedLine(data, size);
         if (lower(command.substr(0, 8)) == "rcpt to:") {
             const size_t open = command.find('<'), close = command.rfind('>');
-            a->rcpts.push_back(open != std::string::npos && close > open
-                                   ? command.substr(open + 1, close - open - 1)
-                                   : command.substr(8));
+            a->rcpts.push_back({open != std::string::npos && close > open
+                                    ? command.substr(open + 1, close - open - 1)
+                                    : command.substr(8),
+                                a->rcptsOut++});
         }
         return 0;
     }
@@ -166,7 +172,7 @@ int traceReplies(CURL*, curl_infotype type, char* data, size_t size, void* user)
     if (a->verdict) return 0;
     if (code >= 400) a->lastRefusal = line;
     if (!a->rcpts.empty()) {
-        if (code >= 400) a->refused.push_back({a->rcpts.front(), line});
+        if (code >= 400) a->refused.push_back({a->rcpts.front().address, line, a->rcpts.front().recipient});
         a->rcpts.pop_front();
     } else if (a->sent == a->text.size()) {
         a->verdict = code / 100 == 2 ? Failure{} : Failure{code, "Message refused: " + line};

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,10 +19,13 @@ namespace platform::mail {
 // numbers, so it never reads as a Winsock or a VB number.
 inline constexpr int32_t kTransferFailed = vb::kObjectError + 0x2000;
 
-// A recipient the server refused, with its reply ("550 5.1.1 No such user").
+// A recipient the server refused, with its reply ("550 5.1.1 No such user"), and its place
+// among the message's To then Cc addresses: the address as sent may differ from the one given
+// (a domain in ASCII form).
 struct Refusal {
     std::string address;
     std::string reply;
+    size_t recipient = 0;
 };
 // "a@x: 550 ..., b@y: 550 ...".
 std::string describe(const std::vector<Refusal>& refusals);

@@ -130,8 +130,8 @@ TEST_P(NightlyRelaunchAtNight,
     for (const auto& mail : peer.received())
         stops += mailtest::text(mail["subject"]).find("Relaytone arrêté") != std::string::npos ||
                  mailtest::text(mail["body"]).find("Relaytone arrêté") != std::string::npos;
-    EXPECT_EQ(stops, night.stopMailDelivered ? 1u : 0u)
-        << "the first run's stop mail; the task manager's close sends none";
+    EXPECT_EQ(stops, night.stopMailDelivered ? 2u : 0u)
+        << "the first run's stop mail, and the second's at its stop signal";
 }
 
 INSTANTIATE_TEST_SUITE_P(MailServer, NightlyRelaunchAtNight,

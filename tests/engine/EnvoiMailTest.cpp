@@ -184,25 +184,60 @@ TEST_F(EnvoiMail, FailuresAreReportedAndLoggedWithoutRetry) {
     EXPECT_EQ(logCount("Sub: Frm_MainBis:EnvoiMail"), 0) << "no connection was ever missing";
 }
 
-TEST_F(EnvoiMail, ARefusedRecipientCostsOnlyThatRecipientAndIsNamedOnce) {
-    engine().EnvoiMail(true, "ops1@example.test;refuse-typo@example.test;ops2@example.test",
-                       "Test d'envoi de mail.", "", true);
+TEST_F(EnvoiMail, ARefusedRecipientCostsAnAlertOnlyThatRecipientAndIsNamedOnce) {
     engine().EnvoiMail(false, "refuse-old@example.test;ops1@example.test", "Alerte", "", false);
 
     const auto received = peer.received();
-    ASSERT_EQ(received.size(), 2u);
-    EXPECT_EQ(strings(received[0]["rcpt_tos"]),
-              (Strings{"ops1@example.test", "ops2@example.test", kSupport1, kSupport2}));
-    EXPECT_EQ(strings(received[1]["rcpt_tos"]), Strings{"ops1@example.test"});
-    const auto asked = platform::dialogs::asked();
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_TRUE(asked[0].text.starts_with("Vérifiez dans votre boite mail")) << asked[0].text;
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(strings(received[0]["rcpt_tos"]), Strings{"ops1@example.test"});
+    EXPECT_TRUE(platform::dialogs::asked().empty());
     const auto refused = logLines("Err: Mail: Recipients refused: ");
-    ASSERT_EQ(refused.size(), 2u);
+    ASSERT_EQ(refused.size(), 1u);
     EXPECT_TRUE(
-        refused[1].ends_with("Recipients refused: refuse-old@example.test: 550 5.1.1 Recipient refused: "
+        refused[0].ends_with("Recipients refused: refuse-old@example.test: 550 5.1.1 Recipient refused: "
                              "refuse-old@example.test |Sub: Frm_MainBis:EnvoiMail"))
-        << refused[1];
+        << refused[0];
+    EXPECT_EQ(logCount("Not sended"), 0);
+}
+
+// The test is there to tell whether the operator's addresses work: the others and the support
+// still get the mail, but the box says it failed and names each refused address as the
+// operator wrote it, with the relay's answer.
+TEST_F(EnvoiMail, TheTestMailFailsWhenAnAddressOfTheOperatorsListIsRefused) {
+    const struct {
+        const char* to;
+        Strings delivered;
+        const char* refusedLines;
+    } cases[] = {
+        // The relay sees the domain in its ASCII form, and refuses the local part in strict ASCII.
+        {"régie@radio-été.fr;ops1@example.test",
+         {"ops1@example.test", kSupport1, kSupport2},
+         "régie@radio-été.fr: 500 Error: strict ASCII mode\r\n"},
+        {"ops1@example.test; refuse-typo@example.test ;ops2@example.test;refuse-old@example.test",
+         {"ops1@example.test", "ops2@example.test", kSupport1, kSupport2},
+         "refuse-typo@example.test: 550 5.1.1 Recipient refused: refuse-typo@example.test\r\n"
+         "refuse-old@example.test: 550 5.1.1 Recipient refused: refuse-old@example.test\r\n"},
+        {"refuse-all@example.test",
+         {kSupport1, kSupport2},
+         "refuse-all@example.test: 550 5.1.1 Recipient refused: refuse-all@example.test\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        mailtest::SmtpPeer relay(drive.root() / std::to_string(&c - cases), mailtest::kAccount,
+                                 mailtest::kPassword);
+        ::setenv("AL3_SMTP_SERVER", relay.server().c_str(), 1);
+        platform::dialogs::reset();
+        engine().EnvoiMail(true, c.to, "Test d'envoi de mail.", "", true);
+
+        const auto received = relay.received();
+        ASSERT_EQ(received.size(), 1u);
+        EXPECT_EQ(strings(received[0]["rcpt_tos"]), c.delivered);
+        const auto asked = platform::dialogs::asked();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].text, std::string("Un problème est survenu lors de l'envoi du mail.\r\n\r\n"
+                                             "Adresses refusées par le serveur de mail:\r\n") +
+                                     c.refusedLines + "\r\nVérifiez votre paramétrage.");
+    }
     EXPECT_EQ(logCount("Not sended"), 0);
 }
 

@@ -1,10 +1,14 @@
-// Saving by changed group, hiding, the unload question, and a restart that finds what was saved.
+// Saving by changed group, hiding, the unload question, a restart that finds what was saved, and
+// what a line break in a box becomes.
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 
 #include "foundation/NeighbourServices.h"
 #include "foundation/RunState.h"
@@ -247,11 +251,107 @@ TEST_F(SaveCycle, AWriteThatFailsKeepsTheGroupMarked) {
     EXPECT_TRUE(OptionsModifiees);
     ASSERT_EQ(askedSinceLoad().size(), 1u);
     EXPECT_NE(askedSinceLoad()[0].text.find(kProgramFile), std::string::npos);
+    // The first write that failed, named; the others were not tried.
+    EXPECT_NE(askedSinceLoad()[0].text.find("[General_Out] Pipe_00_Nature: accès refusé.\r\n"),
+              std::string::npos)
+        << askedSinceLoad()[0].text;
+    EXPECT_EQ(countLogged("Err: EcritureIni: Unable to write: "), 2);
 
     fs::remove(programSettings());
     FrmSetup::get().CommandSave_Click();
     EXPECT_FALSE(OptionsModifiees);
     EXPECT_EQ(Lib_Systeme::LectureIni(kProgramFile, "Windows", "Launch"), "1");
+}
+
+// As an operator pastes: the whole text replaced by the clipboard's.
+void paste(platform::forms::TextBox& box, const std::string& text) {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+    box.selectAll();
+    box.paste();
+}
+
+TEST_F(SaveCycle, AnAddressPastedWithALineBreakIsSavedAsItsFirstLineAndFoundAfterARestart) {
+    loadWindows();
+    FrmSetup::get().Show();
+    auto& misc = FrmSetupDivers::get();
+    paste(*misc.TexteEmailsAdresses, "regie@radio.fr\r\n");
+    misc.CheckSMTPS->SetValue(vbChecked);
+    auto& page = FrmSetupPeripherique::get();
+    const std::string port = std::to_string(freeUdpPort());
+    paste(*page.TexteUDPIPSource[1], "127.0.0.1\n");
+    paste(*page.TexteUDPPortSource[1], port + "\r\n");
+    page.CheckUDPInActif[1]->SetValue(vbChecked);
+    EXPECT_FALSE(page.TexteUDPIPSource[1]->Enabled()) << "the row is bound";
+    FrmSetup::get().CommandSave_Click();
+    EXPECT_FALSE(OptionsModifiees || OptionsPeripheriquesModifiees);
+    EXPECT_TRUE(askedSinceLoad().empty());
+    EXPECT_FALSE(logged("Err: Settings:"));
+    unloadWindows();
+
+    loadWindows();
+    EXPECT_EQ(FrmSetupDivers::get().TexteEmailsAdresses->Text(), "regie@radio.fr");
+    EXPECT_EQ(FrmSetupDivers::get().CheckSMTPS->Value(), vbChecked);
+    auto& reloaded = FrmSetupPeripherique::get();
+    EXPECT_EQ(reloaded.TexteUDPIPSource[1]->Text(), "127.0.0.1");
+    EXPECT_EQ(reloaded.TexteUDPPortSource[1]->Text(), port);
+    EXPECT_EQ(reloaded.CheckUDPInActif[1]->Value(), vbChecked);
+    EXPECT_FALSE(reloaded.TexteUDPIPSource[1]->Enabled()) << "bound again at the start";
+}
+
+// A value the file cannot hold (set by the code, the only way one still comes in) keeps its whole
+// group out of the file: no half-saved change. The box names the key and why; the group stays
+// to be saved once the value is put right.
+TEST_F(SaveCycle, AValueTheFileCannotHoldKeepsItsGroupOutOfTheFileAndIsNamed) {
+    const struct {
+        const char* name;
+        std::function<platform::forms::TextBox&()> box;
+        std::function<void()> otherChange;
+        std::string file;
+        const char* key;
+        std::function<bool()> marked;
+    } cases[] = {{"an address of Emails", []() -> auto& {return *FrmSetupDivers::get().TexteEmailsAdresses;
+}
+, [] { FrmSetupDivers::get().CheckSMTPS->SetValue(vbChecked); }, kProgramFile, "[Email] Adresse",
+    [] { return OptionsModifiees; }
+}  // namespace
+, {"a reception address", []() -> auto& {return *FrmSetupPeripherique::get().TexteUDPIPSource[0];
+}  // namespace settings_test
+, [] { FrmSetupPeripherique::get().TexteUDPPortSource[0]->SetText("6200"); }, kBaseFile, "[UDP_In_01] IP",
+    [] { return OptionsPeripheriquesModifiees; }
+}
+,
+}
+;
+for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    loadWindows();
+    FrmSetup::get().Show();
+    const std::string programBefore = program(), baseBefore = base();
+    c.otherChange();
+    c.box().SetText("127.0.0.1\r\nregie@radio.fr");
+    FrmSetup::get().CommandSave_Click();
+    EXPECT_EQ(program(), programBefore);
+    EXPECT_EQ(base(), baseBefore);
+    EXPECT_TRUE(c.marked());
+    ASSERT_EQ(askedSinceLoad().size(), 1u);
+    EXPECT_EQ(askedSinceLoad()[0].text, "Impossible d'enregistrer les options dans le fichier:\r\n\r\n" +
+                                            c.file + "\r\n\r\n" + c.key +
+                                            ": la valeur contient un saut de ligne.\r\n\r\n"
+                                            "Rien n'a été enregistré dans ce fichier: corrigez la valeur "
+                                            "et enregistrez à nouveau.");
+    EXPECT_TRUE(
+        logged("Err: Settings: Value refused: " + c.file + " " + c.key + " |Line break in the value"));
+
+    c.box().SetText("127.0.0.1");
+    FrmSetup::get().CommandSave_Click();
+    EXPECT_FALSE(c.marked());
+    EXPECT_NE(c.file == kProgramFile ? program() : base(),
+              c.file == kProgramFile ? programBefore : baseBefore);
+    unloadWindows();
+}
+EXPECT_EQ(Lib_Systeme::LectureIni(kProgramFile, "Email", "SMTPS"), "1");
+EXPECT_EQ(Lib_Systeme::LectureIni(kProgramFile, "Email", "Adresse"), "127.0.0.1");
+EXPECT_EQ(Lib_Systeme::LectureIni(kBaseFile, "UDP_In_01", "Port"), "6200");
 }
 
 // The main window as the save sees it: each pointer change, with the boxes asked by then and

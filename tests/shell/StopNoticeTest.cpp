@@ -3,11 +3,15 @@
 
 #include <QElapsedTimer>
 
+#include <functional>
+
+#include "foundation/LogBuffers.h"
 #include "foundation/RunState.h"
 #include "foundation/Site.h"
 #include "foundation/StatusMails.h"
 #include "platform/Dialogs.h"
 #include "shell/Frm_Main.h"
+#include "shell/UnattendedStops.h"
 #include "tests/engine/MailFixture.h"
 #include "tests/support/WindowsFiles.h"
 
@@ -66,6 +70,7 @@ TEST_F(StopNotice, OnlyAStopNobodyAttendsCutsASlowServerShort) {
         SCOPED_TRACE(c.name);
         Abandon = false;
         win.Load();
+        engine();  // the last stop unloaded the mail controls with the engine window
         mailtest::SmtpPeer slow(drive.root() / c.name, mailtest::kAccount, mailtest::kPassword, "DATA:7");
         ::setenv("AL3_SMTP_SERVER", slow.server().c_str(), 1);
         if (c.signalled) platform::dialogs::beginStop("SIGTERM");
@@ -74,6 +79,46 @@ TEST_F(StopNotice, OnlyAStopNobodyAttendsCutsASlowServerShort) {
         EXPECT_TRUE(Abandon) << "the stop did not go on to the unload";
         EXPECT_EQ(slow.received().size(), c.sent ? 1u : 0u);
         platform::dialogs::reset();
+    }
+}
+
+// A stop nobody attends tells the support as the operator's quit does, once: a stop signal, the
+// session's end, and a stop that finds the quit question open (its default Yes sends it).
+TEST_F(StopNotice, AStopNobodyAttendsSendsItOnce) {
+    noticeOption(true);
+    const struct {
+        const char* name;
+        std::function<void()> stop;
+        const char* reason;
+    } cases[] = {
+        {"stop signal",
+         [this] {
+             platform::dialogs::beginStop("Stop by signal");
+             win.Unload(platform::forms::vbAppTaskManager);
+         },
+         "Form closed by the Taskmanager"},
+        {"session end", [this] { shell::endOfSession(win); }, "Form closed because Windows is shutting down"},
+        {"stop during the quit question",
+         [this] {
+             platform::dialogs::beginStop("Stop by signal");
+             win.Quitter(false);
+         },
+         "Form closed by the Taskmanager"},
+    };
+    size_t sent = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Abandon = PbBQuitter = false;
+        win.Load();
+        engine();  // the last stop unloaded the mail controls with the engine window
+        c.stop();
+        EXPECT_FALSE(win.Loaded());
+        EXPECT_EQ(logCount(c.reason), 1);
+        const auto received = peer.received();
+        ASSERT_EQ(received.size(), ++sent);
+        EXPECT_EQ(bodyLines(received.back()).back(), "Message: Relaytone arrêté");
+        platform::dialogs::reset();
+        logbuffers::earlyBuffer().clear();
     }
 }
 

@@ -1,6 +1,10 @@
-// The controls' VB rules: which changes run the handlers, and what AddItem leaves selected.
+// The controls' VB rules: which changes run the handlers, what AddItem leaves selected, and the
+// first line a one-line box keeps.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -143,4 +147,68 @@ TEST(TextAndButtons, VisibleAndTwipsAsSet) {
     EXPECT_DOUBLE_EQ(button.Left(), 5040);
     EXPECT_DOUBLE_EQ(button.Width(), 924);
     EXPECT_EQ(button.geometry(), QRect(336, 285, 62, 25));
+}
+
+// Whatever way a text comes in, a one-line box keeps its first line, as Windows' boxes do, and
+// the change handler never sees a line break; the code's own text stays whole.
+TEST(TextAndButtons, WhatComesInKeepsItsFirstLine) {
+    enum Way { Paste, Drop, InputMethod };
+    const struct {
+        const char* name;
+        Way way;
+        const char* before;
+        int from, to;  // the selection it replaces, or the cursor when equal
+        const char* comes;
+        const char* after;
+    } cases[] = {
+        {"address and line end pasted", Paste, "", 0, 0, "regie@radio.fr\r\n", "regie@radio.fr"},
+        {"two lines pasted mid-text", Paste, "ab", 1, 1, "b\nc", "abb"},
+        {"pasted over a selection", Paste, "127.0.0.9:96", 0, 9, "127.0.0.1\nsecond", "127.0.0.1:96"},
+        {"an empty first line", Paste, "kept", 4, 4, "\r\nlost", "kept"},
+        {"a paragraph separator", Paste, "", 0, 0, "a\u2029b", "a"},
+        {"dropped at the end", Drop, "x", 1, 1, "y\nz", "xy"},
+        {"an input method's commit", InputMethod, "6", 1, 1, "100\r\n0", "6100"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget parent;
+        TextBox text(&parent);
+        text.SetText(c.before);
+        text.setSelection(c.from, c.to - c.from);
+        if (c.from == c.to) text.setCursorPosition(c.from);
+        std::vector<std::string> seen;
+        text.Change = [&] { seen.push_back(text.Text()); };
+        switch (c.way) {
+            case Paste:
+                QGuiApplication::clipboard()->setText(QString::fromUtf8(c.comes));
+                text.paste();
+                break;
+            case Drop: {
+                QMimeData data;
+                data.setText(QString::fromUtf8(c.comes));
+                const QPoint end(text.width() - 1, text.height() / 2);
+                QDragEnterEvent enter(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(&text, &enter);
+                QDropEvent drop(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(&text, &drop);
+                break;
+            }
+            case InputMethod: {
+                QInputMethodEvent commit;
+                commit.setCommitString(QString::fromUtf8(c.comes));
+                QCoreApplication::sendEvent(&text, &commit);
+                break;
+            }
+        }
+        EXPECT_EQ(text.Text(), c.after);
+        EXPECT_EQ(seen, (std::vector<std::string>{c.after}));
+    }
+
+    QWidget parent;
+    TextBox monitor(&parent);
+    monitor.SetText("line one\r\nline two");
+    EXPECT_EQ(monitor.Text(), "line one\r\nline two");
+    monitor.setCursorPosition(8);
+    QTest::keyClicks(&monitor, "!");
+    EXPECT_EQ(monitor.Text(), "line one!\r\nline two");
 }

@@ -109,7 +109,8 @@ class Handler:
         }
         saved += 1
         path = os.path.join(folder, "%04d.json" % saved)
-        with open(path + ".tmp", "w", encoding="utf-8") as out:
+        # An address the client sent in raw UTF-8 reaches its headers as escapes: written back as it came.
+        with open(path + ".tmp", "w", encoding="utf-8", errors="surrogateescape") as out:
             json.dump(record, out, ensure_ascii=False)
         os.rename(path + ".tmp", path)
         return "250 OK"

@@ -1,0 +1,62 @@
+// The real program stopped by a signal (a service stop, a shut-down) tells the support as an
+// operator's quit does: the stop notice reaches a real SMTP server before the program ends.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <ostream>
+
+#include "foundation/StatusMails.h"
+#include "tests/e2e/support/E2eProgram.h"
+#include "tests/platform/mail/SmtpPeer.h"
+#include "tests/support/Programs.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+size_t mailsSaying(const mailtest::SmtpPeer& peer, const std::string& message) {
+    size_t found = 0;
+    for (const auto& mail : peer.received())
+        found += mailtest::text(mail["body"]).find("Message: " + message) != std::string::npos;
+    return found;
+}
+
+struct Stop {
+    int signal;
+    const char* name;
+};
+void PrintTo(const Stop& stop, std::ostream* out) { *out << stop.name; }
+
+class StopNoticeBySignal : public ::testing::TestWithParam<Stop> {};
+
+TEST_P(StopNoticeBySignal, TheStopNoticeGoesOnceAndTheShutDownEndsInOrder) {
+    e2e::E2eSite site(1);
+    site.enableNoticeMails();
+    mailtest::SmtpPeer peer(site.root() / "smtp");
+    ::setenv("AL3_SMTP_SERVER", peer.server().c_str(), 1);
+    e2e::E2eProgram program(site);
+    ASSERT_TRUE(program.waitForStartUp()) << program.log();
+    // The day's first notice is out: the mail controls are free when the stop comes.
+    ASSERT_TRUE(support::eventually([&] { return mailsSaying(peer, "Relaytone actif") == 1; }, 20s))
+        << program.log();
+
+    ASSERT_EQ(::kill(pid_t(program.pid()), GetParam().signal), 0);
+    EXPECT_EQ(program.waitForExit(20s), 0) << program.log();
+    ::unsetenv("AL3_SMTP_SERVER");
+
+    EXPECT_EQ(mailsSaying(peer, "Relaytone arrêté"), 1u) << program.log();
+    for (const auto& mail : peer.received())
+        EXPECT_EQ(mailtest::strings(mail["rcpt_tos"]), std::vector<std::string>{mailconfig::kSupportAddress});
+    const std::string log = program.log();
+    EXPECT_NE(log.find("Form closed by the Taskmanager"), std::string::npos) << log;
+    EXPECT_NE(log.find("Pervasive Files: Closed"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Err: Mail: Not sended"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopNoticeBySignal,
+                         ::testing::Values(Stop{SIGTERM, "SIGTERM"}, Stop{SIGINT, "SIGINT"},
+                                           Stop{SIGHUP, "SIGHUP"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
