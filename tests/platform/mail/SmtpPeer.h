@@ -63,7 +63,7 @@ int closedPort();
 
 std::vector<std::string> strings(const QJsonValue& array);
 std::string text(const QJsonValue& value);
-// An attachment's bytes.
+// An attachment's bytes (read from the file the server saved them in, when they were big).
 std::string bytes(const QJsonObject& attachment);
 
 }  // namespace mailtest
