@@ -59,10 +59,10 @@ bool MessageStream::refill() {
     pending_.clear();
     pendingAt_ = 0;
     if (fileRead_ < fileSize_) {
-        std::string chunk(size_t(std::min<uint64_t>(kChunk, fileSize_ - fileRead_)), '\0');
+        chunk_.resize(size_t(std::min<uint64_t>(kChunk, fileSize_ - fileRead_)));
         size_t got = 0;
-        while (got < chunk.size()) {
-            const ssize_t n = ::read(file_.get(), chunk.data() + got, chunk.size() - got);
+        while (got < chunk_.size()) {
+            const ssize_t n = ::read(file_.get(), chunk_.data() + got, chunk_.size() - got);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 failure_ = {
@@ -74,7 +74,7 @@ bool MessageStream::refill() {
             got += size_t(n);
         }
         fileRead_ += got;
-        appendBase64Lines(chunk, pending_);
+        appendBase64Lines(chunk_, pending_);
         return true;
     }
     if (tailQueued_) return false;

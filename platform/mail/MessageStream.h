@@ -31,6 +31,8 @@ private:
     // The next lines of the attachment, or the tail once it is all out; false at a failure.
     bool refill();
 
+    // Both kept for the next lines: the mail's memory stays the same whatever the file's size.
+    std::string chunk_;    // the file's bytes being encoded
     std::string pending_;  // what is composed and not read yet, from pendingAt_
     size_t pendingAt_ = 0;
     std::string tail_;
