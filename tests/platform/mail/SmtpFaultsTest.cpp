@@ -161,13 +161,17 @@ TEST_F(SmtpFaults, TheProgramsEndCutsTheWaitShort) {
     EXPECT_LT(o.elapsedMs, 5000);
 }
 
+// A stop's limit bounds the whole send, however steadily the relay takes it.
 TEST_F(SmtpFaults, AScopedLimitShortensEverySendWhileItLives) {
     {
         const platform::mail::ScopedSendLimit limit(2s);
         const platform::mail::ScopedSendLimit looser(20s);  // never lengthens a shorter one
-        const Outcome o = send("DATA:silent", 60);
-        EXPECT_EQ(o.failure.number, kTimedOut) << o.failure.description;
-        EXPECT_LT(o.elapsedMs, 4000);
+        for (const char* fault : {"DATA:silent", "DATA:crawl"}) {
+            const Outcome o = send(fault, 60, {}, std::string(1536 << 10, 'x'));
+            EXPECT_EQ(o.failure.number, kTimedOut) << fault << ": " << o.failure.description;
+            EXPECT_NE(o.failure.description.find("within 2 s"), std::string::npos) << o.failure.description;
+            EXPECT_LT(o.elapsedMs, 4000) << fault;
+        }
     }
     const Outcome after = send("DATA:1", 60);
     EXPECT_FALSE(after.failure) << after.failure.description;
