@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/Cp1252.h"
+#include "platform/LogText.h"
 #include "platform/Status.h"
 #include "platform/TrustedFolder.h"
 #include "platform/UniqueFd.h"
@@ -45,13 +46,9 @@ bool showable(const std::string& name) {
            std::none_of(name.begin(), name.end(), [](unsigned char c) { return c == '\\' || isControl(c); });
 }
 
-// The name as one line may carry it, each control character as its code.
+// The name as one line may carry it, its control characters shown.
 std::string printable(const std::string& name) {
-    static const char* const kHex = "0123456789ABCDEF";
-    std::string text;
-    for (const unsigned char c : platform::cp1252::isUtf8(name) ? name : platform::cp1252::toUtf8(name))
-        text += isControl(c) ? std::string{'\\', 'x', kHex[c >> 4], kHex[c & 15]} : std::string(1, char(c));
-    return text;
+    return platform::logtext::visible(platform::cp1252::isUtf8(name) ? name : platform::cp1252::toUtf8(name));
 }
 
 bool trusted(uid_t owner) { return owner == ::geteuid() || owner == 0; }

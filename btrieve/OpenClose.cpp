@@ -20,6 +20,7 @@
 #include "foundation/FilesAndFolders.h"
 #include "foundation/NeighbourServices.h"
 #include "platform/Cp1252.h"
+#include "platform/LogText.h"
 #include "platform/VbErrors.h"
 #include "platform/WinPath.h"
 #include "platform/btrcall/Btrcall.h"
@@ -82,10 +83,11 @@ std::set<std::string>& refusedFolders() {
 bool onNetwork(int16_t base, const std::string& folder) {
     if (!platform::btrcall::isNetworkPath(folder)) return false;
     if (refusedFolders().insert(VBA::LCase(folder)).second)
-        Lib_Public::TraceLog(base, -1, -1,
-                             "Err: Data folder on a network path, files not opened: " + folder +
-                                 " |The record manager needs a local disk",
-                             true, -1, nullptr, true);
+        Lib_Public::TraceLog(
+            base, -1, -1,
+            "Err: Data folder on a network path, files not opened: " + platform::logtext::visible(folder) +
+                " |The record manager needs a local disk",
+            true, -1, nullptr, true);
     return true;
 }
 
@@ -125,11 +127,14 @@ void FichierPervasiveOuvrir(int16_t NoBase, int16_t FirstInstance, int16_t LastI
         PbBBtrFileOpen[size_t(NoBase)][station][size_t(NoFichier)] = false;
         bool exists = present(path, caller);
         if (!exists && createdWhenMissing(NoFichier)) {
-            Lib_Public::TraceLog(NoBase, -1, -1, "File: " + path + " not found |Create empty structure",
-                                 false, -1, nullptr, true);
+            Lib_Public::TraceLog(
+                NoBase, -1, -1,
+                "File: " + platform::logtext::visible(path) + " not found |Create empty structure", false, -1,
+                nullptr, true);
             if (const int16_t status = CreationStructureVide(path))
                 Lib_Public::TraceLog(NoBase, -1, -1,
-                                     "Err: File: " + path + " not created |Status: " + std::to_string(status),
+                                     "Err: File: " + platform::logtext::visible(path) +
+                                         " not created |Status: " + std::to_string(status),
                                      false, -1, nullptr, true);
             exists = present(path, caller);
         }
@@ -149,7 +154,8 @@ void FichierPervasiveFermer(int16_t NoBase, int16_t FirstInstance, int16_t LastI
         if (FermetureFichierBTrieve(NoBase, NoFichier, path, i))
             open = false;
         else
-            Lib_Public::TraceLog(NoBase, -1, -1, "Unable to close: " + path, false, -1, nullptr, true);
+            Lib_Public::TraceLog(NoBase, -1, -1, "Unable to close: " + platform::logtext::visible(path),
+                                 false, -1, nullptr, true);
     }
 }
 
@@ -180,8 +186,10 @@ bool OuvertureFichierBTrieve(int16_t NoBase, int16_t NoFichier, const std::strin
         refusal = btr::openRefusal();
     }
     if (!refusal.empty())
-        Lib_Public::TraceLog(NoBase, -1, -1, "Err: File: " + Path + " refused: " + refusal, false, -1,
-                             nullptr, true);
+        Lib_Public::TraceLog(NoBase, -1, -1,
+                             "Err: File: " + platform::logtext::visible(Path) +
+                                 " refused: " + platform::logtext::visible(refusal),
+                             false, -1, nullptr, true);
     std::string shown = Path;
     Lib_Public::ClearChaine(shown);
     addHistory(NoBase, "File:" + Lib_Public::N2S(NoFichier, 2) +

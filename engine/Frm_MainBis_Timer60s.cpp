@@ -17,6 +17,7 @@
 #include "foundation/NeighbourServices.h"
 #include "foundation/RunState.h"
 #include "foundation/StatusMails.h"
+#include "platform/LogText.h"
 #include "platform/forms/CheckBox.h"
 #include "platform/process/Executable.h"
 #include "settings/SettingsFlags.h"
@@ -42,8 +43,9 @@ void Trap(int lineText, Step&& stage) {
     try {
         stage();
     } catch (const std::filesystem::filesystem_error& e) {
-        Lib_Public::TraceLog(
-            -1, -1, -1, "Err: 52 (Nom ou n° de fichier incorrect): " + e.path1().string() + " |Sub: " + sub);
+        Lib_Public::TraceLog(-1, -1, -1,
+                             "Err: 52 (Nom ou n° de fichier incorrect): " +
+                                 platform::logtext::visible(e.path1().string()) + " |Sub: " + sub);
     } catch (const std::logic_error&) {
         Lib_Public::TraceLog(-1, -1, -1, "Err: 5: Argument ou appel de procédure incorrect |Sub: " + sub);
     } catch (const std::exception& e) {

@@ -17,6 +17,7 @@
 #include "foundation/SystemQueries.h"
 #include "foundation/Timing.h"
 #include "platform/Dialogs.h"
+#include "platform/LogText.h"
 #include "settings/FrmSetupSon.h"
 
 namespace Lib_DirectX {
@@ -154,8 +155,9 @@ void startUp(Amp3dj& amp, PipeOut& pipe, int16_t noPipe) {
         result = amp.InitDJSystem(kPlayers, hWnd, device, device, device, device);
         if (result > 0 || noPipe != 0 || attempt == 2) break;
         reset(amp, 4, device);
-        trace(noPipe, "Err: Init Sound Card |New try in few seconds: Selected Device: " +
-                          std::to_string(device) + " |" + amp.GetOutputDeviceDesc(device));
+        trace(noPipe,
+              "Err: Init Sound Card |New try in few seconds: Selected Device: " + std::to_string(device) +
+                  " |" + platform::logtext::visible(amp.GetOutputDeviceDesc(device)));
         Lib_Systeme::WaitOnDuration(kRetryWaitMs);
         // A shut-down that came during the wait has closed the outputs: no new start.
         if (Abandon) return;
@@ -168,7 +170,7 @@ void startUp(Amp3dj& amp, PipeOut& pipe, int16_t noPipe) {
         if (noPipe == 0)
             Lib_Public::TraceLog(-1, noPipe, -1,
                                  "Err: Init Sound Card: Selected Device: " + std::to_string(device) + " |" +
-                                     amp.GetOutputDeviceDesc(device),
+                                     platform::logtext::visible(amp.GetOutputDeviceDesc(device)),
                                  true);
         if (code != 0)
             AfficherErreurDJStudio(code, noPipe, result, "InitDJSystem", kModule + ":" + "InitDirectXOut",
@@ -178,7 +180,7 @@ void startUp(Amp3dj& amp, PipeOut& pipe, int16_t noPipe) {
     }
 
     trace(noPipe, "InitDJSystem: " + std::to_string(result) + " Selected Device: " + std::to_string(device));
-    trace(noPipe, "Device: " + amp.GetOutputDeviceDesc(device));
+    trace(noPipe, "Device: " + platform::logtext::visible(amp.GetOutputDeviceDesc(device)));
     pipe.initialised = true;
     listBox.Tag = "O";
     for (int16_t player = 0; player < kPlayers; ++player) {

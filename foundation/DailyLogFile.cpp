@@ -14,6 +14,7 @@
 #include "foundation/ErrorReporter.h"
 #include "foundation/FilesAndFolders.h"
 #include "foundation/LogBuffers.h"
+#include "foundation/LogMailCopy.h"
 #include "foundation/NeighbourServices.h"
 #include "foundation/RunState.h"
 #include "foundation/Timing.h"
@@ -181,7 +182,15 @@ dailylog::sink::Outcome writeWhatFits(const std::string& fileName, const std::st
     return writeBatch(fileName, false, header, list, lost, lossLine(loss, failureOf(refused).description));
 }
 
-// Log files whose name begins with a date (eight digits) older than 45 days; other names stay.
+// The date a log file's name begins with, or that of a log-mail copy; empty for other names.
+std::string dayOfLogName(const std::string& name) {
+    if (name.size() >= 8 &&
+        std::all_of(name.begin(), name.begin() + 8, [](char c) { return c >= '0' && c <= '9'; }))
+        return name.substr(0, 8);
+    return logmailcopy::dayOf(name);
+}
+
+// Log files and log-mail copies dated more than 45 days ago; other names stay.
 void purgeOldFiles() {
     const std::string cutOff = D2S(platform::clock::now() - std::chrono::days(45));
     const fs::path folder = platform::winpath::toHost(PbSDossierLog);
@@ -190,11 +199,8 @@ void purgeOldFiles() {
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string fileName = it->path().filename().string();
         if (fileName.size() < 4 || VBA::LCase(fileName.substr(fileName.size() - 4)) != ".log") continue;
-        const std::string name = fileName.substr(0, fileName.size() - 4);
-        if (name.size() < 8 ||
-            !std::all_of(name.begin(), name.begin() + 8, [](char c) { return c >= '0' && c <= '9'; }))
-            continue;
-        if (!(name.substr(0, 8) < cutOff)) continue;
+        const std::string day = dayOfLogName(fileName.substr(0, fileName.size() - 4));
+        if (day.empty() || !(day < cutOff)) continue;
         std::error_code typeError;
         if (!it->is_regular_file(typeError)) continue;
         Lib_Systeme::File_Delete(PbSDossierLog + fileName, kCaller);

@@ -9,6 +9,7 @@
 #include "foundation/ErrorReporter.h"
 #include "foundation/RunState.h"
 #include "foundation/Timing.h"
+#include "platform/LogText.h"
 #include "platform/VbErrors.h"
 #include "platform/process/CommandLine.h"
 #include "platform/process/Process.h"
@@ -71,7 +72,7 @@ int32_t ExecuterProgrammeExterne(const std::string& /*verb*/, const std::string&
     if (refusal.number == vb::kFileNotFound) {
         Lib_Public::TraceLog(
             -1, -1, -1,
-            "Err: 53: " + refusal.description + ": " + file +
+            "Err: 53: " + refusal.description + ": " + platform::logtext::visible(file) +
                 " |Source: Lib_Systeme:ExecuterProgrammeExterne:" + std::to_string(kRefusalLine));
     } else {
         Lib_Public::ReportError(refusal.number, refusal.description, "Lib_Systeme:ExecuterProgrammeExterne",

@@ -10,6 +10,7 @@
 #include "foundation/SettingsFiles.h"
 #include "foundation/SystemQueries.h"
 #include "platform/Dialogs.h"
+#include "platform/LogText.h"
 
 namespace Lib_Public {
 namespace {
@@ -80,20 +81,20 @@ std::string DetermineDossierConfig_Fichier(const std::string& file, int16_t base
     std::string folder;
     if (ConfigParSite) {
         folder = read(file, "Site", "Dossier_Config_Global", "");
-        TraceLog(-1, -1, -1, "Dossier_Config_Global: " + folder + " /A");
+        TraceLog(-1, -1, -1, "Dossier_Config_Global: " + platform::logtext::visible(folder) + " /A");
         if (blank(folder)) {
             folder = CheckRep(read(file, baseSection(base), "Dossier_Config_Global", programConfig));
-            TraceLog(-1, -1, -1, "Dossier_Config_Global: " + folder + " /B");
+            TraceLog(-1, -1, -1, "Dossier_Config_Global: " + platform::logtext::visible(folder) + " /B");
         }
     } else {
         const bool unc = read(file, "Vantremo", "UNC_Actif", "0FF") == "ON";
         const std::string key = unc ? "INI_AEROLUNE_UNC" : "INI_AEROLUNE";
         folder = CheckRep(read(file, "Vantremo", key, programConfig));
-        TraceLog(-1, -1, -1, key + ": " + folder);
+        TraceLog(-1, -1, -1, key + ": " + platform::logtext::visible(folder));
         if (blank(folder)) {
             const std::string number = N2S(base, 2, 0, "0");
             folder = read(file, "Vantremo", "Ini_Base_" + number, "");
-            TraceLog(-1, -1, -1, "Ini_Base_" + number + ": " + folder);
+            TraceLog(-1, -1, -1, "Ini_Base_" + number + ": " + platform::logtext::visible(folder));
         }
     }
     return CheckRep(folder);

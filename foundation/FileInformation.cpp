@@ -15,6 +15,7 @@
 #include "foundation/DailyLog.h"
 #include "foundation/ErrorReporter.h"
 #include "foundation/SystemQueries.h"
+#include "platform/LogText.h"
 #include "platform/VbErrors.h"
 #include "platform/WinPath.h"
 
@@ -160,10 +161,12 @@ void report(const Failure& failureText, const std::string& fichier) {
     const std::string sub = " |Sub: " + kCaller + ":" + std::to_string(failureText.lineText);
     switch (failureText.number) {
         case platform::vb::kFileNotFound:
-            TraceLog(-1, -1, -1, "Err: 53: File not found: " + fichier + sub);
+            TraceLog(-1, -1, -1, "Err: 53: File not found: " + platform::logtext::visible(fichier) + sub);
             return;
         case platform::vb::kObjectNotSet:
-            TraceLog(-1, -1, -1, "Err: 91: " + description + " Fichier: " + fichier + sub);
+            TraceLog(-1, -1, -1,
+                     "Err: 91: " + platform::logtext::visible(description) +
+                         " Fichier: " + platform::logtext::visible(fichier) + sub);
             return;
         default:
             ReportError(failureText.number, description, kCaller, "AL3_Relaytone", failureText.lineText);

@@ -25,6 +25,7 @@
 #include "foundation/NeighbourServices.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
+#include "platform/LogText.h"
 #include "platform/UniqueFd.h"
 #include "platform/WinPath.h"
 
@@ -206,8 +207,9 @@ bool File_Exist(const std::string& fileName, const std::string& caller, bool mus
         const fs::file_status status = statusOf(platform::winpath::toHost(name));
         bool found = fs::exists(status);
         if (const char* kind = specialKind(status)) {
-            log("Warning: File_Exist: Not a file (" + std::string(kind) + "): " + name +
-                " |Sub: " + (caller.empty() ? "" : caller + ">") + "Lib_Systeme:File_Exist");
+            log("Warning: File_Exist: Not a file (" + std::string(kind) +
+                "): " + platform::logtext::visible(name) + " |Sub: " + (caller.empty() ? "" : caller + ">") +
+                "Lib_Systeme:File_Exist");
             found = false;
         } else if (found && mustNotBeEmpty && TailleDuFichier(name) == 0) {
             found = false;
@@ -222,7 +224,8 @@ int64_t TailleDuFichier(const std::string& fileName) {
     int64_t size = -1;
     const fs::path host = platform::winpath::toHost(fileName);
     if (const char* kind = specialKind(statusOf(host))) {
-        log("Warning: TailleDuFichier: Not a file (" + std::string(kind) + "), not opened: " + fileName);
+        log("Warning: TailleDuFichier: Not a file (" + std::string(kind) +
+            "), not opened: " + platform::logtext::visible(fileName));
     } else if (!host.empty()) {
         // Not blocking either: a pipe put in the file's place meanwhile must not hold the open.
         const platform::UniqueFd fd(::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -234,7 +237,7 @@ int64_t TailleDuFichier(const std::string& fileName) {
     const uint64_t elapsed = platform::clock::tick64() - start;
     if (elapsed > 1000)
         log("Function Lib_Systeme:TailleDuFichier Duration: " + std::to_string(elapsed) +
-            " ms (File: " + fileName + ")");
+            " ms (File: " + platform::logtext::visible(fileName) + ")");
     return size;
 }
 
@@ -269,7 +272,8 @@ bool copyReported(const std::string& source, const std::string& target, bool eve
         return false;
     }
     if (!File_Exist(source, "Lib_Systeme:File_Copy", true)) {
-        if (VBA::InStr(1, source, ".gpx", true) == 0) log("Warning: File_Copy: File not found: " + source);
+        if (VBA::InStr(1, source, ".gpx", true) == 0)
+            log("Warning: File_Copy: File not found: " + platform::logtext::visible(source));
         return false;
     }
     const fs::path sourceHost = platform::winpath::toHost(trimmed(source));
@@ -281,7 +285,9 @@ bool copyReported(const std::string& source, const std::string& target, bool eve
     if (code == ShellOk) return true;
     bool incident = false;
     const std::string text = copyFailureText(code, incident);
-    log("File_Copy: Err: " + std::to_string(code) + text + source + "  Target: " + target, incident);
+    log("File_Copy: Err: " + std::to_string(code) + text + platform::logtext::visible(source) +
+            "  Target: " + platform::logtext::visible(target),
+        incident);
     if (code == ShellOutOfMemory) neighbours::Frm_Main().RelancerApplication(false, "Lib_Systeme:File_Copy");
     if (target.rfind("\\\\", 0) != 0) {
         const std::string root = target.substr(0, 3);
@@ -309,7 +315,8 @@ bool File_Delete(const std::string& fileName, const std::string& caller) {
     const int32_t code = deleteFile(trimmed(fileName));
     if (code == ShellOk) return true;
     const DeleteText text = deleteFailureText(code);
-    log(text.prefix + std::to_string(code) + text.text + fileName + chain, text.incident);
+    log(text.prefix + std::to_string(code) + text.text + platform::logtext::visible(fileName) + chain,
+        text.incident);
     if (code == ShellOutOfMemory)
         neighbours::Frm_Main().RelancerApplication(false, "Lib_Systeme:File_Delete");
     return false;
@@ -347,7 +354,7 @@ int32_t FileAttributes(const std::string& fileName) {
 void File_RemoveFlag(const std::string& fileName, int32_t flags) {
     if (trimmed(fileName).empty()) return;
     if (!File_Exist(fileName, "Lib_Systeme:File_RemoveFlag", true)) {
-        log("Warning: File_RemoveFlag: File not found: " + fileName);
+        log("Warning: File_RemoveFlag: File not found: " + platform::logtext::visible(fileName));
         return;
     }
     const int32_t attributes = FileAttributes(fileName);

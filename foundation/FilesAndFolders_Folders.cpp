@@ -10,6 +10,7 @@
 #include "foundation/FilesAndFolders.h"
 #include "foundation/RunState.h"
 #include "platform/Dialogs.h"
+#include "platform/LogText.h"
 #include "platform/WinPath.h"
 
 namespace Lib_Systeme {
@@ -112,7 +113,9 @@ void VerificationEtCreationRepertoire(const std::string& folder, bool warn) {
         break;
     }
     if (!stoppedAt.empty()) {
-        if (warn) Lib_Public::TraceLog(-1, -1, -1, "Folder '" + stoppedAt + "' not found");
+        if (warn)
+            Lib_Public::TraceLog(-1, -1, -1,
+                                 "Folder '" + platform::logtext::visible(stoppedAt) + "' not found");
         cache.failed.insert(keyOf(stoppedAt));
         cache.failed.insert(key);
     }

@@ -5,6 +5,7 @@
 #include "foundation/DailyLog.h"
 #include "foundation/FilesAndFolders.h"
 #include "platform/AtomicFile.h"
+#include "platform/LogText.h"
 #include "platform/WinPath.h"
 
 namespace Lib_Systeme {
@@ -22,7 +23,8 @@ void RemoveLeftoverTemporaries(const std::vector<std::string>& folders, const st
         if (!removed.empty())
             removedText += (removedText.empty() ? "" : ", ") + folder + ": " + std::to_string(removed.size());
         for (const auto& path : failed)
-            failedText += (failedText.empty() ? "" : ", ") + platform::winpath::fromHost(path);
+            failedText += (failedText.empty() ? "" : ", ") +
+                          platform::logtext::visible(platform::winpath::fromHost(path));
         removedCount += removed.size();
         failedCount += failed.size();
     }

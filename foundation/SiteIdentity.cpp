@@ -6,6 +6,7 @@
 #include "foundation/RunState.h"
 #include "foundation/SettingsFiles.h"
 #include "foundation/Site.h"
+#include "platform/LogText.h"
 
 namespace Lib_Site {
 namespace {
@@ -29,7 +30,8 @@ void initRadioIdentity() {
 
     const std::string id = siteValue("Id_Radio", "0");
     const int32_t idRadio = VBA::ValLong(id);
-    if (idRadio < 0 || idRadio > INT16_MAX) warn("Id_Radio " + id + " outside 0 to 32767: 0 used");
+    if (idRadio < 0 || idRadio > INT16_MAX)
+        warn("Id_Radio " + platform::logtext::visible(id) + " outside 0 to 32767: 0 used");
     PbIIdRadio = idRadio < 0 || idRadio > INT16_MAX ? int16_t(0) : int16_t(idRadio);
 
     // The station whose label names the radio, from 1 as the family numbers stations.
@@ -37,8 +39,8 @@ void initRadioIdentity() {
     const int32_t number = VBA::ValLong(station);
     const int32_t stations = std::max<int32_t>(1, base.NbStation);
     if (number < 1 || number > stations)
-        warn("NoStation_Radio " + station + " is not a station of the base (1 to " +
-             std::to_string(stations) + "): station 1 used");
+        warn("NoStation_Radio " + platform::logtext::visible(station) +
+             " is not a station of the base (1 to " + std::to_string(stations) + "): station 1 used");
     PbIIndexNomRadio = number < 1 || number > stations ? int16_t(0) : int16_t(number - 1);
 }
 

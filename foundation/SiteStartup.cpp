@@ -19,6 +19,7 @@
 #include "foundation/SettingsFiles.h"
 #include "foundation/Site.h"
 #include "platform/Dialogs.h"
+#include "platform/LogText.h"
 #include "platform/VbErrors.h"
 
 namespace Lib_Site {
@@ -173,8 +174,9 @@ void checkData(int16_t b, InfoBase& base, const std::string& systemFile, const s
         QCoreApplication::processEvents();
         if (Abandon) return;
         if (samePicks >= kSameAnswerLimit) {
-            log(b, "Err: Database not found: " + base.Dossier_Data + "FRAD000.bt6 |The same answer " +
-                       std::to_string(samePicks) + " times: search given up |Sub: " + kCaller);
+            log(b, "Err: Database not found: " + platform::logtext::visible(base.Dossier_Data) +
+                       "FRAD000.bt6 |The same answer " + std::to_string(samePicks) +
+                       " times: search given up |Sub: " + kCaller);
             return;
         }
     }
@@ -190,7 +192,7 @@ void copyForRedistribution(int16_t b, const std::string& systemFile, const std::
         if (!Lib_Systeme::File_Exist(copy, kCaller, true))
             Lib_Systeme::File_Copy(PbSDossierApplication + "AL3_Relaytone", copy);
     }
-    log(b, "Dossier_Redist: " + folder);
+    log(b, "Dossier_Redist: " + platform::logtext::visible(folder));
 }
 
 std::string folderOf(const std::string& systemFile, const std::string& section, const std::string& key,
@@ -224,7 +226,7 @@ void fillBase(int16_t b) {
         folderOf(systemFile, section, "Dossier_Local", "C:\\Vantremo\\Aerolune\\Settings\\_Local\\");
     base.DossierIniLocal = base.Dossier_Local + "Serveur_Ini\\Relaytone\\" + two(b) + "\\";
     makeExist(base.DossierIniLocal);
-    log(b, "Local_INI_Folder: " + base.DossierIniLocal);
+    log(b, "Local_INI_Folder: " + platform::logtext::visible(base.DossierIniLocal));
 
     base.Dossier_Shared = folderOf(systemFile, section, "Dossier_Shared", "C:\\Vantremo\\Aerolune\\Shared\\");
     base.DossierImage = base.Dossier_Shared + "Image\\";
@@ -240,12 +242,12 @@ void fillBase(int16_t b) {
     copyForRedistribution(b, systemFile, section);
 
     base.Dossier_Notes = folderOf(systemFile, section, "Dossier_Notes", "C:\\Vantremo\\Aerolune\\Notes\\");
-    log(b, "Notes_Folder: " + base.Dossier_Notes);
+    log(b, "Notes_Folder: " + platform::logtext::visible(base.Dossier_Notes));
     makeExist(base.Dossier_Notes + "Artiste\\");
     makeExist(base.Dossier_Notes + "Disque\\");
     base.Dossier_Notes_Schedule = folderOf(systemFile, section, "Dossier_Notes_Schedule",
                                            "C:\\Vantremo\\Aerolune\\Notes\\Conducteur\\");
-    log(b, "Schedule_Notes_Folder: " + base.Dossier_Notes_Schedule);
+    log(b, "Schedule_Notes_Folder: " + platform::logtext::visible(base.Dossier_Notes_Schedule));
 
     for (int16_t s = 0; s < base.NbStation; ++s) {
         const std::string stationSection = section + "_Station_" + two(s + 1);

@@ -14,6 +14,7 @@
 #include "foundation/ErrorReporter.h"
 #include "foundation/FileVersions.h"
 #include "foundation/FilesAndFolders.h"
+#include "foundation/LogMailCopy.h"
 #include "foundation/MailRelay.h"
 #include "foundation/NeighbourServices.h"
 #include "foundation/RunState.h"
@@ -35,21 +36,17 @@ std::string executableName() {
     return ec ? std::string("AL3_Relaytone") : exe.stem().string();
 }
 
-std::string logCopyName(platform::LocalClockTime moment) {
-    return PbSDossierLog + "Relaytone_" + Lib_Public::Date2StringEx(moment, "yyyyMMdd_hh") + ".Log";
-}
-
 // The copy of today's log to attach, or empty when there is none to send.
 std::string logCopy(platform::LocalClockTime now) {
     if (VBA::Trim(PbSDossierLog).empty()) return {};
     const std::string today = PbSDossierLog + Lib_Public::D2S(now) + ".Log";
     if (!Lib_Systeme::File_Exist(today, kCaller, true)) return {};
-    const std::string copy = logCopyName(now);
+    const std::string copy = logmailcopy::pathFor(now);
     // A day's log can run to a hundred megabytes: stations keep getting their time meanwhile.
     if (!Lib_Systeme::File_CopyWhileEventsRun(today, copy)) return {};
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
     if (Lib_Systeme::File_Exist(copy, kCaller, true)) return copy;
-    const std::string yesterday = logCopyName(now - std::chrono::days(1));
+    const std::string yesterday = logmailcopy::pathFor(now - std::chrono::days(1));
     return Lib_Systeme::File_Exist(yesterday, kCaller, true) ? yesterday : std::string();
 }
 

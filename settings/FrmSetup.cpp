@@ -22,6 +22,7 @@
 #include "foundation/SystemQueries.h"
 #include "foundation/WindowHelpers.h"
 #include "platform/Dialogs.h"
+#include "platform/LogText.h"
 #include "platform/ScopedFlag.h"
 #include "platform/forms/WindowFrame.h"
 #include "settings/ErrorTrap.h"
@@ -187,10 +188,10 @@ void FrmSetup::repairReceptionAddresses() {
     // to, a repaired row would look bound and hear nothing, and be stored so at the next save.
     if (hostName.empty() || QHostAddress(QString::fromStdString(hostName)).isLoopback()) {
         if (!toRepair.empty())
-            Lib_Public::TraceLog(-1, -1, -1,
-                                 "Warning: UDP: No usable host address (" + hostName +
-                                     "): receive addresses kept as stored |Sub: " + kForm + ":" +
-                                     "Form_Load");
+            Lib_Public::TraceLog(
+                -1, -1, -1,
+                "Warning: UDP: No usable host address (" + platform::logtext::visible(hostName) +
+                    "): receive addresses kept as stored |Sub: " + kForm + ":" + "Form_Load");
         return;
     }
     for (auto* box : toRepair) box->SetText(hostName);

@@ -13,6 +13,7 @@
 #include "foundation/RunState.h"
 #include "foundation/SettingsFiles.h"
 #include "foundation/SystemQueries.h"
+#include "platform/LogText.h"
 #include "settings/ErrorTrap.h"
 #include "settings/IniValues.h"
 #include "settings/SettingsFlags.h"
@@ -95,9 +96,9 @@ void FrmSetup::InitGeneral() {
                 if (value.empty() && s == 0) value = c > 0 ? soundFolders[c - 1][0] : "C:\\AL_Sons\\Sons\\";
                 soundFolders[c][s] = value;
                 if (!value.empty())
-                    Lib_Public::TraceLog(
-                        -1, -1, -1,
-                        std::string("Sound Folder: ") + kSoundCategories[c] + " " + slot + ": " + value);
+                    Lib_Public::TraceLog(-1, -1, -1,
+                                         std::string("Sound Folder: ") + kSoundCategories[c] + " " + slot +
+                                             ": " + platform::logtext::visible(value));
             }
         }
         Lib_Public::TraceLog(-1, -1, -1, "FrmSetup: Init General: End");
@@ -113,11 +114,12 @@ void FrmSetup::InitGeneralDossiers(int16_t noBase) {
         const std::string local =
             readFolder(file, section, "Dossier_Local", "C:\\Vantremo\\Aerolune\\Settings\\_Local\\");
         createIfMissing(local, true);
-        Lib_Public::TraceLog(noBase, -1, -1, "Local_Folder: " + local);
+        Lib_Public::TraceLog(noBase, -1, -1, "Local_Folder: " + platform::logtext::visible(local));
 
         PbSDossierDataBase[noBase] = readFolder(file, section, "Dossier_Data", "C:\\AL_Data\\");
         createIfMissing(PbSDossierDataBase[noBase], true);
-        Lib_Public::TraceLog(noBase, -1, -1, "Data_Folder: " + PbSDossierDataBase[noBase]);
+        Lib_Public::TraceLog(noBase, -1, -1,
+                             "Data_Folder: " + platform::logtext::visible(PbSDossierDataBase[noBase]));
 
         PbSDossierLog = readFolder(file, section, "Dossier_Log", "C:\\AudioLog\\");
         createIfMissing(PbSDossierLog, false);
@@ -129,6 +131,6 @@ void FrmSetup::InitGeneralDossiers(int16_t noBase) {
         if (beginsWith(shared, prefixText))
             shared = Lib_Systeme::ChangeUNCFolder2LocalFolder(shared, computer);
         createIfMissing(shared, true);
-        Lib_Public::TraceLog(-1, -1, -1, "Folder_Shared: " + shared);
+        Lib_Public::TraceLog(-1, -1, -1, "Folder_Shared: " + platform::logtext::visible(shared));
     });
 }

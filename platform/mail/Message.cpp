@@ -8,37 +8,12 @@
 #include <ctime>
 #include <random>
 
-#include "platform/AtomicFile.h"
-#include "platform/WinPath.h"
+#include "platform/mail/Base64.h"
 
 namespace platform::mail {
 namespace {
 
-const char* const kBase64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 const char* const kHex = "0123456789ABCDEF";
-
-std::string base64(const std::string& bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        const uint32_t b0 = uint8_t(bytes[i]);
-        const uint32_t b1 = i + 1 < bytes.size() ? uint8_t(bytes[i + 1]) : 0;
-        const uint32_t b2 = i + 2 < bytes.size() ? uint8_t(bytes[i + 2]) : 0;
-        const uint32_t n = (b0 << 16) | (b1 << 8) | b2;
-        out += kBase64[(n >> 18) & 63];
-        out += kBase64[(n >> 12) & 63];
-        out += i + 1 < bytes.size() ? kBase64[(n >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? kBase64[n & 63] : '=';
-    }
-    return out;
-}
-
-std::string base64Lines(const std::string& bytes) {
-    const std::string flat = base64(bytes);
-    std::string out;
-    for (size_t i = 0; i < flat.size(); i += 76) out += flat.substr(i, 76) + "\r\n";
-    return out;
-}
 
 bool plainAscii(const std::string& text) {
     for (unsigned char c : text)
@@ -229,16 +204,11 @@ Failure CheckAddresses(const Message& message) {
     return {};
 }
 
-Failure Compose(const Message& message, std::string& text) {
-    text.clear();
+Failure Compose(const Message& message, Composed& composed) {
+    composed = {};
     if (Failure failure = CheckAddresses(message)) return failure;
 
-    std::string attachment;
-    if (!message.attachment.empty()) {
-        if (!atomicfile::readAll(winpath::toHost(message.attachment), attachment))
-            return {vb::kFileNotFound, "Attachment not found: " + message.attachment};
-    }
-
+    std::string& text = composed.head;
     text += "Date: " + dateHeader(message.date) + "\r\n";
     text += "From: " + mailbox(message.from, 6) + "\r\n";
     if (!message.to.empty()) text += "To: " + mailboxList(message.to, 4) + "\r\n";
@@ -267,8 +237,8 @@ Failure Compose(const Message& message, std::string& text) {
     text += "Content-Type: application/octet-stream; " + fileNameParameters("name", name) + "\r\n";
     text += "Content-Transfer-Encoding: base64\r\n";
     text += "Content-Disposition: attachment; " + fileNameParameters("filename", name) + "\r\n\r\n";
-    text += base64Lines(attachment);
-    text += "--" + boundary + "--\r\n";
+    composed.attachment = message.attachment;
+    composed.tail = "--" + boundary + "--\r\n";
     return {};
 }
 

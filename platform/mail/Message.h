@@ -49,9 +49,16 @@ std::string percentEncoded(const std::string& text);
 // the first that cannot go on the wire.
 Failure CheckAddresses(const Message& message);
 
-// The message as RFC 5322 text: UTF-8, header texts as RFC 2047 words (control characters
-// become blanks, so no text adds a header), CR LF lines, a quoted-printable body, the attachment
-// in base64 named as RFC 2231 does.
-Failure Compose(const Message& message, std::string& text);
+// The message as RFC 5322 text, but for the attachment's data: `head` up to it, `tail` after
+// it, so that a file of any size is encoded as it is sent (MessageStream.h).
+struct Composed {
+    std::string head;
+    std::string attachment;  // the Windows path whose base64 lines go between, or empty
+    std::string tail;
+};
+
+// UTF-8, header texts as RFC 2047 words (control characters become blanks, so no text adds a
+// header), CR LF lines, a quoted-printable body, the attachment in base64 named as RFC 2231 does.
+Failure Compose(const Message& message, Composed& composed);
 
 }  // namespace platform::mail

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <deque>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "platform/UniqueFd.h"
 #include "platform/WinPath.h"
 #include "platform/curl/CurlWorker.h"
+#include "platform/mail/MessageStream.h"
 
 namespace platform::mail {
 namespace {
@@ -31,6 +33,11 @@ constexpr int kSmtpPort = 25;
 constexpr int kSmtpsPort = 465;
 // How often the wait asks whether it may go on, when nothing else wakes it.
 constexpr milliseconds kWaitPass{50};
+// The socket holds at most this much of the message that the server has not read: a byte
+// handed to it is then soon a byte the server took, so the bound on a wait without progress
+// sees a stalled server, and the reply to the end of the message is not waited for while the
+// server still reads megabytes from the system's buffers.
+constexpr int kSendBuffer = 128 * 1024;
 
 std::mutex limitMutex;
 std::optional<std::chrono::seconds> scopedLimit;
@@ -72,14 +79,19 @@ std::optional<Transport> transportOf(const std::string& security) {
 
 // One message on its way: what the worker needs, and what the two threads tell each other.
 struct Attempt : curl::Transfer {
-    Message message;  // composed into text by the worker: a big attachment is read and encoded there
-    std::string url, from, user, password, text, caFile, fingerprint, helo, server;
+    Message message;  // composed by the worker, its attachment read and encoded as it goes out
+    std::string url, from, user, password, caFile, fingerprint, helo, server;
     std::vector<std::string> recipients;
     Transport transport = Transport::Opportunistic;
-    long limitMs = 0;
+    long idleMs = 0;              // the bound on a wait in which nothing moves
+    std::optional<long> wholeMs;  // a stop's bound on the whole send
+    Clock::time_point started;
+    // When a byte last went out or a reply came in (the steady clock's count).
+    std::atomic<Clock::rep> moved{0};
 
     // Worker only.
-    size_t sent = 0;
+    MessageStream stream;
+    uint64_t sent = 0;
     std::string lastRefusal;  // the server's last refusal, which says why
     struct Rcpt {
         std::string address;
@@ -134,11 +146,19 @@ Failure failureOf(CURLcode code, const Attempt& a) {
     }
 }
 
+int boundSendBuffer(void*, curl_socket_t fd, curlsocktype) {
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSendBuffer, sizeof kSendBuffer);
+    return CURL_SOCKOPT_OK;
+}
+
+void markMoved(Attempt& a) { a.moved = Clock::now().time_since_epoch().count(); }
+
 size_t readUpload(char* buffer, size_t size, size_t count, void* user) {
     auto* a = static_cast<Attempt*>(user);
-    const size_t n = std::min(size * count, a->text.size() - a->sent);
-    std::copy_n(a->text.data() + a->sent, n, buffer);
+    const size_t n = a->stream.read(buffer, size * count);
+    if (a->stream.failure()) return CURL_READFUNC_ABORT;
     a->sent += n;
+    if (n > 0) markMoved(*a);
     return n;
 }
 
@@ -164,6 +184,7 @@ int traceReplies(CURL*, curl_infotype type, char* data, size_t size, void* user)
         return 0;
     }
     if (type != CURLINFO_HEADER_IN) return 0;
+    markMoved(*a);
     const std::string line = trimmedLine(data, size);
     const int code = replyCode(line);
     if (line.size() > 3 && line[3] == '-') return 0;  // a line of a longer reply
@@ -174,7 +195,7 @@ int traceReplies(CURL*, curl_infotype type, char* data, size_t size, void* user)
     if (!a->rcpts.empty()) {
         if (code >= 400) a->refused.push_back({a->rcpts.front().address, line, a->rcpts.front().recipient});
         a->rcpts.pop_front();
-    } else if (a->sent == a->text.size()) {
+    } else if (a->sent == a->stream.size()) {
         a->verdict = code / 100 == 2 ? Failure{} : Failure{code, "Message refused: " + line};
         a->tell();
     }
@@ -235,7 +256,7 @@ std::string heloName(const Attempt& a) {
 }
 
 void transfer(const std::shared_ptr<Attempt>& a) {
-    if (Failure failure = Compose(a->message, a->text)) {
+    if (Failure failure = a->stream.open(a->message)) {
         const std::lock_guard lock(a->mutex);
         a->finished = true;
         a->result = failure;
@@ -276,9 +297,10 @@ void transfer(const std::shared_ptr<Attempt>& a) {
             }
         }
         curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, boundSendBuffer);
         curl_easy_setopt(h, CURLOPT_READFUNCTION, readUpload);
         curl_easy_setopt(h, CURLOPT_READDATA, a.get());
-        curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, curl_off_t(a->text.size()));
+        curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, curl_off_t(a->stream.size()));
         curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);  // feeds the reply trace, prints nothing
         curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, traceReplies);
         curl_easy_setopt(h, CURLOPT_DEBUGDATA, a.get());
@@ -286,17 +308,21 @@ void transfer(const std::shared_ptr<Attempt>& a) {
         a->attach(h);
         // The caller's bound ends the wait; these end the worker soon after, also each wait
         // libcurl makes inside its own calls (the greeting, the reply to the end of data, the
-        // QUIT), which its overall time-out does not cover.
-        const long workerLimitMs = a->limitMs + 1000;
-        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, workerLimitMs);
-        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, workerLimitMs);
-        curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, (workerLimitMs + 999) / 1000);
+        // QUIT). A big message may take long to go out: only a stall ends it, or a stop's bound.
+        const long workerIdleMs = a->idleMs + 1000;
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, workerIdleMs);
+        curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, (workerIdleMs + 999) / 1000);
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, (workerIdleMs + 999) / 1000);
+        if (a->wholeMs) curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, *a->wholeMs + 1000);
         // The QUIT goes out on this handle, under these bounds, not on a cache's own later.
         curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
         const CURLcode code = curl_easy_perform(h);
         curl_easy_cleanup(h);
         const std::lock_guard lock(a->mutex);
-        result = code == CURLE_OK ? Failure{} : failureOf(code, *a);
+        result = code == CURLE_OK      ? Failure{}
+                 : a->stream.failure() ? a->stream.failure()
+                                       : failureOf(code, *a);
     }
     const std::lock_guard lock(a->mutex);
     a->finished = true;
@@ -304,11 +330,16 @@ void transfer(const std::shared_ptr<Attempt>& a) {
     a->tell();
 }
 
-long limitMs(int timeoutSeconds) {
-    std::chrono::seconds limit{std::max(timeoutSeconds, 1)};
+// The control's bound applies to every wait in which nothing moves; a scoped limit bounds the
+// whole send too, and every wait as well when it is the shorter.
+void setBounds(Attempt& a, int timeoutSeconds) {
+    std::chrono::seconds idle{std::max(timeoutSeconds, 1)};
     const std::lock_guard lock(limitMutex);
-    if (scopedLimit) limit = std::min(limit, *scopedLimit);
-    return long(std::chrono::duration_cast<milliseconds>(limit).count());
+    if (scopedLimit) {
+        idle = std::min(idle, *scopedLimit);
+        a.wholeMs = long(std::chrono::duration_cast<milliseconds>(*scopedLimit).count());
+    }
+    a.idleMs = long(std::chrono::duration_cast<milliseconds>(idle).count());
 }
 
 std::string hostFile(const std::string& path) {
@@ -367,13 +398,20 @@ Failure SmtpControl::Send(const Message& message) {
     a->caFile = CaFile.empty() ? std::string() : hostFile(CaFile);
     a->fingerprint = Fingerprint;
     a->helo = HeloName;
-    a->limitMs = limitMs(TimeoutSeconds);
+    setBounds(*a, TimeoutSeconds);
     a->message = message;
+    a->started = Clock::now();
+    markMoved(*a);
 
     if (!curl::start(a, [a] { transfer(a); }))
         return {kTransferFailed + int32_t(CURLE_FAILED_INIT), "Mail transfer could not start"};
 
-    const Clock::time_point deadline = Clock::now() + milliseconds(a->limitMs);
+    // The bound that ends the wait first: no move for the idle bound, or the whole bound.
+    auto deadline = [&a] {
+        const Clock::time_point idleEnd =
+            Clock::time_point(Clock::duration(a->moved.load())) + milliseconds(a->idleMs);
+        return a->wholeMs ? std::min(idleEnd, a->started + milliseconds(*a->wholeMs)) : idleEnd;
+    };
     auto outcome = [&](const Failure& failure) {  // mutex held
         refused_ = a->refused;
         return failure;
@@ -387,9 +425,9 @@ Failure SmtpControl::Send(const Message& message) {
             if (a->verdict) return outcome(*a->verdict);
             if (a->finished) return outcome(a->result);
             const Clock::time_point now = Clock::now();
-            if (now >= deadline) break;
+            if (now >= deadline()) break;
             if (!loopsRun) {
-                a->changed.wait_for(lock, std::min<Clock::duration>(kWaitPass, deadline - now));
+                a->changed.wait_for(lock, std::min<Clock::duration>(kWaitPass, deadline() - now));
                 continue;
             }
         }
@@ -403,7 +441,7 @@ Failure SmtpControl::Send(const Message& message) {
             if (a->verdict || a->finished) continue;
             a->waiting = &loop;
         }
-        const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+        const auto left = std::chrono::duration_cast<milliseconds>(deadline() - Clock::now());
         QTimer::singleShot(std::clamp(left, milliseconds{1}, kWaitPass), &loop, &QEventLoop::quit);
         loopsRun = loop.exec() == 0;
         const std::lock_guard lock(a->mutex);
@@ -411,8 +449,9 @@ Failure SmtpControl::Send(const Message& message) {
     }
     a->abandon();
     const std::lock_guard lock(a->mutex);
-    std::string description =
-        "No answer from the mail server within " + std::to_string(a->limitMs / 1000) + " s";
+    const bool wholeEnded = a->wholeMs && Clock::now() >= a->started + milliseconds(*a->wholeMs);
+    std::string description = "No answer from the mail server within " +
+                              std::to_string((wholeEnded ? *a->wholeMs : a->idleMs) / 1000) + " s";
     if (!a->greeted && a->transport != Transport::Tls)
         description += " (not even a greeting: a port that expects TLS at once needs the transport \"tls\")";
     return outcome({net::wsaTimedOut, description});

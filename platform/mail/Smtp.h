@@ -49,8 +49,9 @@ public:
     // The EHLO name; when empty the machine's full name, or its address towards the server
     // when the machine has no domain.
     std::string HeloName;
-    // One bound on the whole attempt: connection, greeting, every reply (the one to the end
-    // of the message included) and the QUIT.
+    // The bound on every wait in which nothing moves: the connection, each reply (the one to
+    // the end of the message included), the upload while the server takes no byte. A message
+    // that keeps going out may take longer as a whole.
     int TimeoutSeconds = 60;
     // Asked at every pass of the wait for the server; false ends the wait at once and the send
     // fails with net::wsaInterrupted (the program is ending).
@@ -76,8 +77,8 @@ private:
     std::vector<Refusal> refused_;
 };
 
-// While one lives, every send is bounded by its limit when that is shorter than the control's:
-// a stop must end before whoever waits for it gives up.
+// While one lives, every send is bounded by its limit as a whole, and each of its waits too when
+// the limit is shorter than the control's: a stop must end before whoever waits for it gives up.
 class ScopedSendLimit {
 public:
     explicit ScopedSendLimit(std::chrono::seconds limit);

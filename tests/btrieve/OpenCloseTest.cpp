@@ -4,6 +4,9 @@
 #include <fstream>
 #include <optional>
 #include <regex>
+#include <sstream>
+
+#include <sqlite3.h>
 
 #include "btrieve/OpenClose.h"
 #include "btrieve/Operation.h"
@@ -102,6 +105,34 @@ TEST_F(OpenClose, AFileThatIsNotOursIsReportedWithTheRestoreAdvice) {
     EXPECT_NE(text.find("\nFaîtes une restauration de ce fichier\n"), std::string::npos);
     EXPECT_EQ(support::readWindowsFile(hostOf(path("FRADA20.bt6"))), "20;Artiste;texte\n");
     EXPECT_TRUE(main.quits.empty());
+}
+
+// A name read from the file reaches the log visible, so a crafted file cannot forge a line of
+// the program's own or send an escape sequence to whoever reads the log on a terminal.
+TEST_F(OpenClose, AForeignTableNameIsLoggedVisibleNeverAsLinesOfItsOwn) {
+    create({20});
+    const std::string forged = "12:00:00:000 : : : :    :Pervasive Files: Opened";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(hostOf(path("FRADA20.bt6")).c_str(), &db), SQLITE_OK);
+    const std::string sql = "CREATE TABLE \"x\r\n" + forged + "\x1B[2J\n\"(a);";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    platform::dialogs::queueAnswers({"abort"});
+
+    FichierPervasiveOuvrir(0, 1, 1, 20, 0);
+    EXPECT_FALSE(PbBBtrFileOpen[0][0][20]);
+    const auto refused = linesWith(" refused: ");
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_NE(
+        refused[0].find("it holds table x<CRLF>" + forged + "\\x1B[2J<LF>, which the program never makes"),
+        std::string::npos)
+        << refused[0];
+    // The error report's own line breaks stay; no piece of any line starts with the forged one.
+    for (const std::string& line : logLines()) {
+        EXPECT_EQ(line.find('\x1B'), std::string::npos) << line;
+        std::istringstream pieces(line);
+        for (std::string piece; std::getline(pieces, piece);) EXPECT_NE(piece.rfind(forged, 0), 0u) << line;
+    }
 }
 
 // A full disk or a data folder that takes no writes fails every file alike: each is logged with

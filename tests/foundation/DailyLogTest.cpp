@@ -177,20 +177,38 @@ TEST_F(DailyLog, FirstFlushOfTheDayPurgesDatedFilesOlderThan45Days) {
         left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{".Log", "20231201.Log", "20231201.txt", "20240116.Log",
-                                              "20240120.Log", "20240301.Log", "Relaytone_20240101_01.Log"}));
+                                              "20240120.Log", "20240301.Log"}));
 }
 
-// The operator's own files sort before the cut-off too: only a name that begins with a date goes.
-TEST_F(DailyLog, ThePurgeDeletesOnlyFilesWhoseNameBeginsWithAnOldDate) {
+// The operator's own files sort before the cut-off too: only a name that begins with a date goes,
+// or a log-mail copy's, which nothing reads once its day's log is gone.
+TEST_F(DailyLog, ThePurgeDeletesOnlyFilesWhoseNameBeginsWithAnOldDateAndOldLogMailCopies) {
     clockAt({.year = 2026, .month = 12, .day = 10, .hour = 10});  // cut-off 20261026
     const struct {
         const char* name;
         bool deleted;
     } files[] = {
-        {"20261025.Log", true},  {"20261025 copie.Log", true},     {"19991231.log", true},
-        {"20261026.Log", false}, {"2026-11 incidents.Log", false}, {"0-index.log", false},
-        {"1.log", false},        {"2025 bilan.Log", false},        {"!urgent.log", false},
-        {"Archive.Log", false},  {"2026102.Log", false},           {"2026102x.Log", false},
+        {"20261025.Log", true},
+        {"20261025 copie.Log", true},
+        {"19991231.log", true},
+        {"20261026.Log", false},
+        {"2026-11 incidents.Log", false},
+        {"0-index.log", false},
+        {"1.log", false},
+        {"2025 bilan.Log", false},
+        {"!urgent.log", false},
+        {"Archive.Log", false},
+        {"2026102.Log", false},
+        {"2026102x.Log", false},
+        {"Relaytone_20261025_01.Log", true},
+        {"relaytone_20261025_23.LOG", true},
+        {"Relaytone_20261026_01.Log", false},
+        {"Relaytone_20261209_01.Log", false},
+        {"Relaytone_20261025.Log", false},
+        {"Relaytone_2026102_01.Log", false},
+        {"Relaytone_20261025_01 copie.Log", false},
+        {"Relaytone_20261025_1x.Log", false},
+        {"Relaytone_20261025_01.txt", false},
     };
     fs::create_directories(logFolder());
     for (const auto& file : files) std::ofstream(logFolder() / file.name) << "x";

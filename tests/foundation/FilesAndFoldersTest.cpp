@@ -172,6 +172,18 @@ TEST_F(FilesAndFolders, APipeSocketOrDeviceUnderTheNameIsNoFileAndIsNeverOpened)
     ::close(listening);
 }
 
+// A name found on disk is written visible: it never forges a line of its own in the log.
+TEST_F(FilesAndFolders, ANameFoundOnDiskReachesTheLogVisible) {
+    fs::create_directories(host("Data"));
+    const std::string forged = "12:00:00:000 : : : :    :Err: forged";
+    const std::string name = "Fake\r\n" + forged + "\x1B[2J.log";
+    ASSERT_EQ(::mkfifo((host("Data") / name).c_str(), 0600), 0);
+    EXPECT_FALSE(File_Exist("C:\\Data\\" + name, "Test:Special", true));
+    EXPECT_EQ(logged(),
+              (std::vector<std::string>{"Warning: File_Exist: Not a file (pipe): C:\\Data\\Fake<CRLF>" +
+                                        forged + "\\x1B[2J.log |Sub: Test:Special>Lib_Systeme:File_Exist"}));
+}
+
 TEST_F(FilesAndFolders, OnlyASizeQuerySlowerThanOneSecondIsLogged) {
     write("C:\\Sons\\Jingle.wav", "RIFF");
     seams::slowNextSizeQuery(std::chrono::milliseconds(1000));

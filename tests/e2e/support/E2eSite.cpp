@@ -93,6 +93,14 @@ void E2eSite::enableNoticeMails() const {
     support::writeWindowsFile(config, text);
 }
 
+void E2eSite::writeDayLog(const std::string& day, size_t megabytes) const {
+    std::filesystem::create_directories(logFolder());
+    std::ofstream out(logFolder() / (day + ".Log"), std::ios::binary);
+    const std::string line =
+        "01:02:03:045 : : : :    :UDP: Data arrival: <NoStation:1><CurrLib:Un titre de la nuit> |Sub: x\r\n";
+    for (size_t written = 0; written < megabytes << 20; written += line.size()) out << line;
+}
+
 void E2eSite::createDataFiles() const {
     std::filesystem::create_directories(dataFolder());
     std::string failureText;

@@ -34,6 +34,8 @@ public:
 
     // The site's notice mails (start, stop, daily) on: AL3_Config.ini's "Mails_Avis=1".
     void enableNoticeMails() const;
+    // The day's log ("YYYYMMDD") of that many megabytes, in lines as the program writes them.
+    void writeDayLog(const std::string& day, size_t megabytes) const;
 
     // The automation's side: the base's files, and player messages left in a station's file.
     void createDataFiles() const;

@@ -67,13 +67,6 @@ FloodRun runFlood(uint16_t floodPort, uint16_t queryPort, const FloodOptions& op
     return run;
 }
 
-long residentKiB(long pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    return 0;
-}
-
 uintmax_t logBytes(const fs::path& folder) {
     uintmax_t bytes = 0;
     std::error_code ec;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/support/ProcessMemory.h"
+
 namespace e2e {
 
 struct FloodOptions {
@@ -33,8 +35,6 @@ struct FloodRun {
 // own pace, the replies awaited without holding the flood back.
 FloodRun runFlood(uint16_t floodPort, uint16_t queryPort, const FloodOptions& options);
 
-// The resident memory of a process, in KiB; 0 when it cannot be read.
-long residentKiB(long pid);
 // The bytes of the log files (".Log") of a folder.
 uintmax_t logBytes(const std::filesystem::path& folder);
 // The free bytes of the file system holding the folder, as an unprivileged writer sees them.

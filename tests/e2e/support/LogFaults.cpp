@@ -91,7 +91,8 @@ std::vector<LogFaultPhase> runLogFaults(const E2eSite& site, const std::string& 
     fs::remove(file, ec);
     if (full) {
         disk->fill();
-        disk->leaveRoom(withLogReserve(size_t(double(perSecond) * 2.5 * double(options.roomLength.count()) / 1000.0)));
+        disk->leaveRoom(
+            withLogReserve(size_t(double(perSecond) * 2.5 * double(options.roomLength.count()) / 1000.0)));
     }
     phase("room again", options.roomLength);
     return phases;

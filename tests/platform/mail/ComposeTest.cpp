@@ -41,9 +41,9 @@ TEST(Compose, EveryLineWithEncodedWordsHoldsAtMost76Characters) {
         m.from = c.named;
         m.to = {{"ops@example.test", "ops@example.test"}, c.named};
         m.cc = {c.named};
-        std::string text;
-        ASSERT_FALSE(platform::mail::Compose(m, text)) << c.what;
-        for (const std::string& line : headerLines(text)) {
+        platform::mail::Composed composed;
+        ASSERT_FALSE(platform::mail::Compose(m, composed)) << c.what;
+        for (const std::string& line : headerLines(composed.head)) {
             if (line.find("=?") == std::string::npos) continue;
             EXPECT_LE(line.size(), 76u) << c.what << ": " << line;
         }

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <thread>
 
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QTimer>
 
 #include "platform/mail/Smtp.h"
@@ -29,10 +31,13 @@ protected:
         qint64 elapsedMs = 0;
         int ticks = 0;  // of a 20 ms timer of the calling thread, during the send
         size_t delivered = 0;
+        std::string attached;  // the first delivered message's attachment
     };
 
-    // One message to a server with the fault, the control bounded to `bound` seconds.
-    Outcome send(const std::string& fault, int bound, std::function<bool()> keepWaiting = {}) {
+    // One message to a server with the fault, the control bounded to `bound` seconds; with
+    // `attachment`, a file of those bytes goes with it.
+    Outcome send(const std::string& fault, int bound, std::function<bool()> keepWaiting = {},
+                 const std::string& attachment = {}) {
         mailtest::SmtpPeer peer(drive.root() / ("smtp-" + std::to_string(++servers_)), mailtest::kAccount,
                                 mailtest::kPassword, fault);
         SmtpControl smtp;
@@ -44,6 +49,10 @@ protected:
         m.body = "Message: Relaytone actif\r\n";
         m.from = {"Aerolune", "no-reply@example.test"};
         m.to = {{"ops@example.test", "ops@example.test"}};
+        if (!attachment.empty()) {
+            std::ofstream(drive.root() / "attached.Log", std::ios::binary) << attachment;
+            m.attachment = "C:\\attached.Log";
+        }
 
         Outcome o;
         QTimer ticker;
@@ -56,7 +65,10 @@ protected:
         o.elapsedMs = clock.elapsed();
         ticker.stop();
         std::this_thread::sleep_for(200ms);  // a message the server saves late is counted too
-        o.delivered = peer.received().size();
+        const auto received = peer.received();
+        o.delivered = received.size();
+        if (!received.empty() && !received[0]["attachments"].toArray().isEmpty())
+            o.attached = mailtest::bytes(received[0]["attachments"].toArray()[0].toObject());
         return o;
     }
 
@@ -72,6 +84,19 @@ TEST_F(SmtpFaults, ASlowServerAtAnyStepGetsTheMessageWhileTheCallerRunsItsEvents
         EXPECT_GE(o.elapsedMs, 900) << fault;
         EXPECT_GE(o.ticks, 20) << fault << ": the calling thread did not run its timers";
     }
+}
+
+// The bound is on a wait in which nothing moves: a relay that takes a big message slowly but
+// steadily gets it whole, however long it takes.
+TEST_F(SmtpFaults, ASlowRelayThatKeepsTakingTheMessageGetsItWholePastTheBound) {
+    std::string log(1536 << 10, '\0');
+    for (size_t i = 0; i < log.size(); ++i) log[i] = char(i * 7 % 251);
+    const Outcome o = send("DATA:crawl", 2, {}, log);
+    EXPECT_FALSE(o.failure) << o.failure.number << " " << o.failure.description;
+    EXPECT_GT(o.elapsedMs, 3000) << "the relay was not slow enough to pass the bound";
+    EXPECT_GE(o.ticks, o.elapsedMs / 20 / 2) << "the calling thread did not run its timers";
+    ASSERT_EQ(o.delivered, 1u);
+    EXPECT_TRUE(o.attached == log) << "the attachment arrived changed";
 }
 
 TEST_F(SmtpFaults, AMessageTheServerTookIsSentWhateverBecomesOfTheQuit) {
@@ -136,13 +161,17 @@ TEST_F(SmtpFaults, TheProgramsEndCutsTheWaitShort) {
     EXPECT_LT(o.elapsedMs, 5000);
 }
 
+// A stop's limit bounds the whole send, however steadily the relay takes it.
 TEST_F(SmtpFaults, AScopedLimitShortensEverySendWhileItLives) {
     {
         const platform::mail::ScopedSendLimit limit(2s);
         const platform::mail::ScopedSendLimit looser(20s);  // never lengthens a shorter one
-        const Outcome o = send("DATA:silent", 60);
-        EXPECT_EQ(o.failure.number, kTimedOut) << o.failure.description;
-        EXPECT_LT(o.elapsedMs, 4000);
+        for (const char* fault : {"DATA:silent", "DATA:crawl"}) {
+            const Outcome o = send(fault, 60, {}, std::string(1536 << 10, 'x'));
+            EXPECT_EQ(o.failure.number, kTimedOut) << fault << ": " << o.failure.description;
+            EXPECT_NE(o.failure.description.find("within 2 s"), std::string::npos) << o.failure.description;
+            EXPECT_LT(o.elapsedMs, 4000) << fault;
+        }
     }
     const Outcome after = send("DATA:1", 60);
     EXPECT_FALSE(after.failure) << after.failure.description;

@@ -119,6 +119,10 @@ std::vector<std::string> strings(const QJsonValue& array) {
 std::string text(const QJsonValue& value) { return value.toString().toStdString(); }
 
 std::string bytes(const QJsonObject& attachment) {
+    if (attachment.contains("file")) {
+        std::ifstream in(attachment["file"].toString().toStdString(), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
     return QByteArray::fromBase64(attachment["content"].toString().toLatin1()).toStdString();
 }
 

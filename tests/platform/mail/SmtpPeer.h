@@ -36,7 +36,8 @@ public:
     // mail without any. A fault "STEP:HOW" makes it slow ("MAIL:3" answers MAIL 3 s late),
     // silent ("DATA:silent" never answers the end of data), dropped ("greeting:drop") or
     // refusing ("DATA:refuse" answers 554 to the end of data) at one step of every exchange:
-    // greeting, MAIL, DATA or QUIT.
+    // greeting, MAIL, DATA or QUIT; "DATA:crawl" takes the data at a slow relay's steady pace.
+    // Messages have no size limit.
     SmtpPeer(const std::filesystem::path& folder, const std::string& account = kAccount,
              const std::string& password = kPassword, const std::string& fault = "", const PeerTls& tls = {});
     ~SmtpPeer();
@@ -63,7 +64,7 @@ int closedPort();
 
 std::vector<std::string> strings(const QJsonValue& array);
 std::string text(const QJsonValue& value);
-// An attachment's bytes.
+// An attachment's bytes (read from the file the server saved them in, when they were big).
 std::string bytes(const QJsonObject& attachment);
 
 }  // namespace mailtest

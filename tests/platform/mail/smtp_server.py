@@ -6,7 +6,10 @@
 # An optional fourth argument "STEP:HOW" plays a faulty server at one step of every exchange
 # (greeting, MAIL, DATA for the reply to the end of data, QUIT): HOW is a delay in seconds,
 # "silent" (no answer at all), "drop" (the connection closed) or, at MAIL and DATA, "refuse"
-# (a 554 answer); "step STEP" is printed when an exchange reaches it.
+# (a 554 answer); "step STEP" is printed when an exchange reaches it. "DATA:crawl" takes the
+# message's data slowly but steadily (a slow relay): 64 KiB at most every tenth of a second.
+# Messages have no size limit; an attachment over 1 MiB is saved beside the JSON, which names
+# its file instead of holding its content.
 # Optional fifth to seventh arguments "starttls" or "tls", a certificate and its key: STARTTLS
 # offered, or TLS from the first byte.
 import asyncio
@@ -16,6 +19,7 @@ import email.policy
 import json
 import logging
 import os
+import socket
 import ssl
 import sys
 import warnings
@@ -37,13 +41,18 @@ if tls_mode:
     tls_context.load_cert_chain(sys.argv[6], sys.argv[7])
 
 
+CRAWL_BYTES = 64 * 1024
+CRAWL_PAUSE = 0.1
+INLINE_LIMIT = 1 << 20
+
+
 def text(value):
     return value.decode() if isinstance(value, bytes) else value
 
 
 async def fault(step, server):
     """The reply that replaces the step's own, or None."""
-    if step != fault_step:
+    if step != fault_step or fault_how == "crawl":
         return None
     print("step " + step, flush=True)
     if fault_how == "refuse":
@@ -58,6 +67,51 @@ class FaultySMTP(SMTP):
     async def _handle_client(self):
         await fault("greeting", self)
         return await super()._handle_client()
+
+    def connection_made(self, transport):
+        if fault_step == "DATA" and fault_how == "crawl":
+            # A small window, so that the client sees the pace and not the buffers' size.
+            sock = transport.get_extra_info("socket")
+            sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, CRAWL_BYTES)
+            transport.max_size = CRAWL_BYTES
+            self.crawl_queue = []
+            self.crawl_next = 0
+        super().connection_made(transport)
+
+    def data_received(self, data):
+        if not (fault_step == "DATA" and fault_how == "crawl"):
+            return super().data_received(data)
+        # The reader would take what came at once and let the socket run free: it gets one
+        # piece a tenth of a second, and the socket is read no faster than that.
+        self.transport.pause_reading()
+        self.crawl_queue.append(data)
+        if len(self.crawl_queue) == 1:
+            loop = asyncio.get_running_loop()
+            loop.call_at(max(loop.time(), self.crawl_next), self.crawl)
+
+    def crawl(self):
+        if self.transport is None or not self.crawl_queue:
+            return
+        super().data_received(self.crawl_queue.pop(0))
+        loop = asyncio.get_running_loop()
+        self.crawl_next = loop.time() + CRAWL_PAUSE
+        loop.call_at(self.crawl_next, self.crawl if self.crawl_queue else self.resume)
+
+    def resume(self):
+        if self.transport is not None and not self.crawl_queue:
+            self.transport.resume_reading()
+
+
+def attachment_record(part, path):
+    content = part.get_payload(decode=True)
+    record = {"filename": part.get_filename(), "size": len(content)}
+    if len(content) <= INLINE_LIMIT:
+        record["content"] = base64.b64encode(content).decode()
+    else:
+        with open(path, "wb") as out:
+            out.write(content)
+        record["file"] = path
+    return record
 
 
 class Handler:
@@ -100,11 +154,8 @@ class Handler:
             "subject": str(message["Subject"] or ""),
             "body": body.get_content().replace("\r\n", "\n") if body is not None else "",
             "attachments": [
-                {
-                    "filename": part.get_filename(),
-                    "content": base64.b64encode(part.get_payload(decode=True)).decode(),
-                }
-                for part in message.iter_attachments()
+                attachment_record(part, os.path.join(folder, "%04d.attachment%d" % (saved + 1, index)))
+                for index, part in enumerate(message.iter_attachments())
             ],
         }
         saved += 1
@@ -130,7 +181,8 @@ async def main():
     loop.add_reader(sys.stdin.fileno(),
                     lambda: os.read(sys.stdin.fileno(), 4096) or stopped.done() or stopped.set_result(None))
     server = await loop.create_server(
-        lambda: FaultySMTP(Handler(), authenticator=authenticate, auth_require_tls=False,
+        lambda: FaultySMTP(Handler(), data_size_limit=None, authenticator=authenticate,
+                           auth_require_tls=False,
                            auth_required=False,
                            tls_context=tls_context if tls_mode == "starttls" else None),
         "127.0.0.1", 0, ssl=tls_context if tls_mode == "tls" else None)
