@@ -205,7 +205,17 @@ void FrmSetup::Form_QueryUnload(int& cancel, int unloadMode) {
 
 void FrmSetup::Form_Resize() {
     if (isMinimized() || isMaximized()) return;
-    const int heightValue = platform::forms::pixelsOfTwips(kHeightTwips);
+    // Its height, held to the screen's free area with its frame: on a small or scaled screen the
+    // layout gives up empty room, never the buttons.
+    int heightValue = platform::forms::pixelsOfTwips(kHeightTwips);
+    const QScreen* display = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (display) {
+        const auto frame = platform::forms::realFrame(*this);
+        const auto client = platform::forms::realClient(*this);
+        const int frameHeight = frame && client ? frame->height() - client->height() : 0;
+        heightValue = std::max(std::min(heightValue, display->availableGeometry().height() - frameHeight),
+                               minimumSizeHint().height());
+    }
     if (height() != heightValue) resize(width(), heightValue);
 }
 

@@ -1,0 +1,94 @@
+// Standby left through the tray icon on the notification areas operators have, with the real
+// program: the Xfce panel's (a StatusNotifier host, which draws the icon and its menu itself)
+// under xfwm4, and trayer's (XEmbed, the program draws both). Fichier > "Mise en veille", then a
+// right click on the icon and "Afficher" in the menu it shows, with the mouse.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/e2e/support/E2eProgram.h"
+#include "tests/support/Desktop.h"
+#include "tests/support/DesktopWindows.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using support::DesktopWindows;
+using support::waitUntil;
+using support::XWindow;
+
+std::string display() { return qEnvironmentVariable("DISPLAY").toStdString(); }
+
+class TrayMenu : public ::testing::Test, public support::UnderWindowManager {
+protected:
+    // A menu that was not on the screen before.
+    std::optional<XWindow> newMenu(const std::vector<XWindow>& before) {
+        for (XWindow menu : desktop.menus())
+            if (std::find(before.begin(), before.end(), menu) == before.end()) return menu;
+        return std::nullopt;
+    }
+    // Clicks there with that button until a menu opens: a click the area missed while it was
+    // still placing the icon is made again, as a person does.
+    std::optional<XWindow> clickForMenu(const std::function<QPoint()>& where, int button) {
+        std::optional<XWindow> menu;
+        for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
+            const auto before = desktop.menus();
+            support::click(display(), where(), button);
+            waitUntil([&] { return (menu = newMenu(before)).has_value(); }, 3s);
+        }
+        return menu;
+    }
+
+    DesktopWindows desktop{display()};
+};
+
+TEST_P(TrayMenu, StandbyFromTheMenuIsLeftWithAfficherInTheIconsMenu) {
+    const std::string area = GetParam();
+    ASSERT_NO_FATAL_FAILURE(useWindowManager(area == "xfce4-panel" ? "xfwm4" : "openbox"));
+    support::Desktop& session = *support::Desktop::current();
+    support::TrayArea tray(session, area);
+    ASSERT_TRUE(tray.ready()) << area << " did not come up (scripts/setup tests installs it)";
+    std::optional<XWindow> dock;
+    ASSERT_TRUE(waitUntil([&] { return (dock = desktop.dock()).has_value(); }));
+
+    e2e::E2eSite site;
+    e2e::ProgramOptions options;
+    options.onDesktop = true;
+    options.locale = "fr_FR.UTF-8";
+    // The session's bus, as a desktop gives it: under trayer nobody on it draws icons.
+    const auto bus = session.sessionBus();
+    ASSERT_TRUE(bus.has_value()) << session.error();
+    options.environment = {"DBUS_SESSION_BUS_ADDRESS=" + *bus};
+    e2e::E2eProgram program(site, options);
+    ASSERT_TRUE(program.waitForStartUp(30s)) << program.log() << program.errorOutput();
+    std::optional<XWindow> main;
+    ASSERT_TRUE(
+        waitUntil([&] { return (main = desktop.named("Aerolune: Relaytone - ")) && desktop.mapped(*main); }));
+    const int emptyWidth = desktop.client(*dock).width();
+
+    // "Fichier" opened with the mouse; "Mise en veille" is the fourth entry from its bottom
+    // (Quitter, Log technique..., Options...), whatever users the site has.
+    support::activate(display(), *main);
+    ASSERT_TRUE(clickForMenu([&] { return desktop.client(*main).topLeft() + QPoint(20, 10); }, 1));
+    support::pressKeys(display(), "Up Up Up Up Return");
+    ASSERT_TRUE(waitUntil([&] { return !desktop.mapped(*main); })) << "no standby";
+    // The icon takes its room in the area.
+    ASSERT_TRUE(waitUntil([&] { return desktop.client(*dock).width() > emptyWidth; }, 20s));
+
+    const auto menu = clickForMenu([&] { return desktop.client(*dock).center(); }, 3);
+    ASSERT_TRUE(menu.has_value()) << "the right button on the icon showed no menu";
+    // "Afficher", the first of its entries ("Afficher", a separator, "A propos...").
+    const QRect entries = desktop.client(*menu);
+    support::click(display(), QPoint(entries.center().x(), entries.top() + entries.height() / 4));
+    EXPECT_TRUE(waitUntil([&] { return desktop.mapped(*main); })) << "still in standby";
+    // The icon goes with the standby.
+    EXPECT_TRUE(waitUntil([&] { return desktop.client(*dock).width() == emptyWidth; }));
+    EXPECT_EQ(program.terminate(), 0) << program.log();
+}
+
+INSTANTIATE_TEST_SUITE_P(NotificationAreas, TrayMenu, ::testing::Values("xfce4-panel", "trayer"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             return info.param == "xfce4-panel" ? std::string("XfcePanel") : info.param;
+                         });
+
+}  // namespace
