@@ -1,8 +1,8 @@
 // The settings windows of the real program on a scaled screen, as operators run them with Qt's
-// high-DPI scaling: 125 % on the operators' 1366x768, 200 % on 1920x1080
+// high-DPI scaling: 125 % and 150 % on the operators' 1366x768, 200 % on 1920x1080
 // (desktop_tests.LargerScreen). Over two starts, Options and its pages fit the screen's free
-// area, title bars on it and Options' buttons in reach, and a page never placed opens beside
-// Options at every start, clear of its buttons.
+// area, title bars on it and buttons in reach (a page's content scrolls where it must), and a
+// page never placed opens beside Options at every start, clear of its buttons.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -21,8 +21,11 @@ using support::XWindow;
 
 std::string display() { return qEnvironmentVariable("DISPLAY").toStdString(); }
 
-// The scale operators give each screen.
-double scaleOfScreen() { return qEnvironmentVariable("AL3_TEST_SCREEN") == "1920x1080" ? 2.0 : 1.25; }
+// The scales operators give each screen.
+std::vector<double> scalesOfScreen() {
+    if (qEnvironmentVariable("AL3_TEST_SCREEN") == "1920x1080") return {2.0};
+    return {1.25, 1.5};
+}
 
 std::string text(const QRect& r) {
     std::ostringstream out;
@@ -56,11 +59,21 @@ protected:
             << text(frame) << " over the buttons of " << text(desktop.frame(options));
     }
 
+    // Two starts on a site of its own: Options opened at the first, Options and both pages at
+    // the second.
+    void startTwice(double scale);
+
     DesktopWindows desktop{display()};
 };
 
 TEST_P(ScaledScreen, OptionsAndItsPagesFitTheScreenAndAPageNeverPlacedOpensBesideOptionsAtEveryStart) {
-    const double scale = scaleOfScreen();
+    for (const double scale : scalesOfScreen()) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        ASSERT_NO_FATAL_FAILURE(startTwice(scale));
+    }
+}
+
+void ScaledScreen::startTwice(double scale) {
     e2e::E2eSite site;
     e2e::ProgramOptions options;
     options.onDesktop = true;
