@@ -221,7 +221,9 @@ void FrmSetup::Form_Resize() {
     if (display) {
         const auto frame = platform::forms::realFrame(*this);
         const auto client = platform::forms::realClient(*this);
-        const int frameHeight = frame && client ? frame->height() - client->height() : 0;
+        // While the server has no answer, what Qt last heard of the frame.
+        const int frameHeight =
+            frame && client ? frame->height() - client->height() : frameGeometry().height() - height();
         heightValue = std::max(std::min(heightValue, display->availableGeometry().height() - frameHeight),
                                minimumSizeHint().height());
     }

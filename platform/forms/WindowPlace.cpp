@@ -241,9 +241,21 @@ void WindowPlace::Framed(QWidget& window) {
     correct(window, *real, heldOnScreen(asked, real->size(), availableArea()));
 }
 
-void WindowPlace::Moved(const QWidget& window) {
-    if (asked_ || awaitsFrame_ || !framedByWindowManager()) return;
-    if (const auto real = normalFrame(window)) seen_ = real->topLeft();
+void WindowPlace::Moved(QWidget& window) {
+    if (!framedByWindowManager()) return;
+    // Exposed before its frame was there: framed once the manager has moved it into it.
+    if (awaitsFrame_) return Framed(window);
+    const auto real = normalFrame(window);
+    if (!real) return;
+    // A frame that has grown beyond the screen since it was checked (a manager that draws its
+    // title bar late, as openbox under load) is held to it again.
+    const QRect area = availableArea();
+    if (!sizeToCheck_ && !area.isEmpty() &&
+        (real->width() > area.width() || real->height() > area.height())) {
+        sizeToCheck_ = true;
+        checkLater(window);
+    }
+    if (!asked_) seen_ = real->topLeft();
 }
 
 void WindowPlace::StateChanged(QWidget& window, bool wasMaximised) {

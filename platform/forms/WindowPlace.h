@@ -38,7 +38,7 @@ public:
     // The window's own events, passed on by its form.
     void Showing(QWidget& window);                          // about to be shown
     void Framed(QWidget& window);                           // on screen in its window manager's frame
-    void Moved(const QWidget& window);                      // moved or resized while on screen
+    void Moved(QWidget& window);                            // moved or resized while on screen
     void StateChanged(QWidget& window, bool wasMaximised);  // after a state change
     void Hiding(const QWidget& window);                     // about to be hidden
     bool AwaitsFrame() const { return awaitsFrame_; }
