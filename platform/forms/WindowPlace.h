@@ -52,6 +52,9 @@ private:
     // Brings the frame to the place, and within the screen, by moving the window's own area by
     // the difference; false when it is there already.
     bool correct(QWidget& window, const QRect& real, QPoint wanted);
+    // A frame larger than the screen's free area, or with its title bar above it, brought
+    // within it.
+    void keepWithinScreen(QWidget& window);
     // The frame brought within the screen's free area when it is larger: the window's own area
     // shrinks by what the frame exceeds it.
     QSize holdSize(QWidget& window, const QRect& frame);

@@ -1,5 +1,5 @@
 // The settings windows of the real program on a scaled screen, as operators run them with Qt's
-// high-DPI scaling: 125 % and 150 % on the operators' 1366x768, 200 % on 1920x1080
+// high-DPI scaling: 125 %, 150 % and 200 % on the operators' 1366x768, 200 % on 1920x1080
 // (desktop_tests.LargerScreen). Over two starts, Options and its pages fit the screen's free
 // area, title bars on it and buttons in reach (a page's content scrolls where it must), and a
 // page never placed opens beside Options at every start, clear of its buttons.
@@ -24,7 +24,7 @@ std::string display() { return qEnvironmentVariable("DISPLAY").toStdString(); }
 // The scales operators give each screen.
 std::vector<double> scalesOfScreen() {
     if (qEnvironmentVariable("AL3_TEST_SCREEN") == "1920x1080") return {2.0};
-    return {1.25, 1.5};
+    return {1.25, 1.5, 2.0};  // at 200 % a page's content scrolls
 }
 
 std::string text(const QRect& r) {
@@ -43,12 +43,19 @@ protected:
             << title;
         return window.value_or(0);
     }
-    // Its whole frame in the free area, once the window manager and the program are done with
-    // it (a pixel of rounding at a fractional scale aside).
-    void expectFits(XWindow window, const char* what) {
-        const QRect area = desktop.workArea().adjusted(-1, -1, 1, 1);
-        EXPECT_TRUE(waitUntil([&] { return area.contains(desktop.frame(window)); }))
-            << what << ": " << text(desktop.frame(window)) << " in " << text(desktop.workArea());
+    // Once the window manager and the program are done with it: no larger than the free area,
+    // across it, its title bar on it, and its buttons, which keep to the bottom of its own area
+    // above the layout's margin, on it too (a pixel of rounding at a fractional scale aside).
+    void expectFits(XWindow window, const char* what, double scale) {
+        const QRect area = desktop.workArea();
+        const auto fits = [&] {
+            const QRect frame = desktop.frame(window);
+            return frame.width() <= area.width() + 1 && frame.height() <= area.height() + 1 &&
+                   frame.left() >= area.left() - 1 && frame.right() <= area.right() + 1 &&
+                   frame.top() >= area.top() - 1 &&
+                   desktop.client(window).bottom() - int(12 * scale) <= area.bottom();
+        };
+        EXPECT_TRUE(waitUntil(fits)) << what << ": " << text(desktop.frame(window)) << " in " << text(area);
     }
     // Clear of "Enregistrer" and "Fermer", which keep to the bottom left of Options' own area:
     // beside Options, or over its part right of a point inside "Fermer".
@@ -88,7 +95,7 @@ void ScaledScreen::startTwice(double scale) {
         const XWindow main = shown("Aerolune: Relaytone - ");
         support::pressKeys(display(), main, "ctrl+o");
         const XWindow setup = shown("Options: Aerolune: Relaytone");
-        expectFits(setup, "Options");
+        expectFits(setup, "Options", scale);
         if (run == 2) {
             // Neither page was opened before: each opens level with Options, on the screen,
             // and leaves its buttons in reach.
@@ -97,7 +104,7 @@ void ScaledScreen::startTwice(double scale) {
                 SCOPED_TRACE(title);
                 support::pressKeys(display(), setup, keys);
                 const XWindow page = shown(title);
-                expectFits(page, title);
+                expectFits(page, title, scale);
                 EXPECT_TRUE(waitUntil([&] {
                     return desktop.frame(page).top() == desktop.frame(setup).top();
                 })) << text(desktop.frame(page))

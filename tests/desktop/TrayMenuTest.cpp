@@ -45,8 +45,7 @@ protected:
 TEST_P(TrayMenu, StandbyFromTheMenuIsLeftWithAfficherInTheIconsMenu) {
     const std::string area = GetParam();
     ASSERT_NO_FATAL_FAILURE(useWindowManager(area == "xfce4-panel" ? "xfwm4" : "openbox"));
-    support::Desktop& session = *support::Desktop::current();
-    support::TrayArea tray(session, area);
+    support::TrayArea tray(*support::Desktop::current(), area);
     ASSERT_TRUE(tray.ready()) << area << " did not come up (scripts/setup tests installs it)";
     std::optional<XWindow> dock;
     ASSERT_TRUE(waitUntil([&] { return (dock = desktop.dock()).has_value(); }));
@@ -55,10 +54,8 @@ TEST_P(TrayMenu, StandbyFromTheMenuIsLeftWithAfficherInTheIconsMenu) {
     e2e::ProgramOptions options;
     options.onDesktop = true;
     options.locale = "fr_FR.UTF-8";
-    // The session's bus, as a desktop gives it: under trayer nobody on it draws icons.
-    const auto bus = session.sessionBus();
-    ASSERT_TRUE(bus.has_value()) << session.error();
-    options.environment = {"DBUS_SESSION_BUS_ADDRESS=" + *bus};
+    // On the session's bus, as every program of the test desktop: under trayer nobody on it
+    // draws icons.
     e2e::E2eProgram program(site, options);
     ASSERT_TRUE(program.waitForStartUp(30s)) << program.log() << program.errorOutput();
     std::optional<XWindow> main;
