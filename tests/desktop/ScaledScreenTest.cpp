@@ -16,10 +16,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using support::DesktopWindows;
+using support::display;
 using support::waitUntil;
 using support::XWindow;
-
-std::string display() { return qEnvironmentVariable("DISPLAY").toStdString(); }
 
 // The scales operators give each screen.
 std::vector<double> scalesOfScreen() {

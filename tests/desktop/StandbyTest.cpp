@@ -19,10 +19,10 @@
 
 namespace {
 
+using support::display;
 using support::waitUntil;
 using support::XWindow;
 
-std::string display() { return qEnvironmentVariable("DISPLAY").toStdString(); }
 XWindow xid(const QWidget& w) { return XWindow(w.windowHandle()->winId()); }
 
 class Standby : public mainwindow_test::MainWindowTest, public support::UnderWindowManager {

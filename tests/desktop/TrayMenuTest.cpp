@@ -14,10 +14,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using support::DesktopWindows;
+using support::display;
 using support::waitUntil;
 using support::XWindow;
-
-std::string display() { return qEnvironmentVariable("DISPLAY").toStdString(); }
 
 class TrayMenu : public ::testing::Test, public support::UnderWindowManager {
 protected:

@@ -251,6 +251,8 @@ void pressKeys(const std::string& display, const std::string& keys) {
     xdotool(display, QStringList{"key"} + QString::fromStdString(keys).split(' ', Qt::SkipEmptyParts));
 }
 
+std::string display() { return qEnvironmentVariable("DISPLAY").toStdString(); }
+
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {

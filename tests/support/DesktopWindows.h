@@ -80,6 +80,9 @@ void activate(const std::string& display, XWindow window);
 // The window minimised, as its title bar's button does.
 void minimise(const std::string& display, XWindow window);
 
+// The display of the test desktop, where the test's windows and programs show.
+std::string display();
+
 // Runs the program's events until the condition holds or the time-out passes; the last answer.
 bool waitUntil(const std::function<bool()>& condition,
                std::chrono::milliseconds timeout = std::chrono::seconds(10));
