@@ -25,6 +25,9 @@ void restorePosition(platform::forms::Form& form) {
 }
 
 void savePosition(platform::forms::Form& form) {
+    // A window never shown this run has no place of its own: a stored one stays, and none is
+    // made up, so that a page never opened still opens beside Options at the next start.
+    if (!form.ShownOnce()) return;
     const FormPosition position(form);
     Lib_Public::PositionFeuilleSauvegarde(position);
 }

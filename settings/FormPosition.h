@@ -27,6 +27,7 @@ private:
 
 // Lib_Public.PositionFeuille and PositionFeuilleSauvegarde for a settings window.
 void restorePosition(platform::forms::Form& form);
+// Only for a window shown during the run.
 void savePosition(platform::forms::Form& form);
 // Whether the positions file holds a place for the window (a window never moved has none).
 bool hasStoredPosition(const platform::forms::Form& form);

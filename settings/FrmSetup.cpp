@@ -90,8 +90,8 @@ void FrmSetup::showPage(platform::forms::Form& page) {
 
 void FrmSetup::placeBeside(platform::forms::Form& page) {
     // A page the operator never placed opens clear of this window's buttons, top edges level:
-    // right of the window, else left of it, else over its part right of the buttons; held to
-    // the screen.
+    // right of the window, else left of it, else over its part right of the buttons, narrowed
+    // to it when wider (its content scrolls); held to the screen.
     const auto own = platform::forms::realFrame(*this);
     const auto client = platform::forms::realClient(*this);
     const QScreen* display = QGuiApplication::primaryScreen();
@@ -100,17 +100,26 @@ void FrmSetup::placeBeside(platform::forms::Form& page) {
     // A window never sized takes its layout's size when first shown; its frame adds what this
     // one's adds.
     const QSize inside = page.testAttribute(Qt::WA_Resized) ? page.size() : page.sizeHint();
-    const int width = inside.width() + own->width() - client->width();
+    const int frameWidth = own->width() - client->width();
+    int width = inside.width() + frameWidth;
     int buttonsRight = 0;
     for (const QWidget* button : {CommandDevices, CommandMisc, CommandSave, CommandFermer})
         buttonsRight = std::max(buttonsRight, button->mapTo(this, QPoint(button->width(), 0)).x());
     const auto fits = [&](int left) { return left >= area.left() && left + width <= area.right() + 1; };
-    int left = std::max(area.left(), std::min(client->left() + buttonsRight + 1, area.right() + 1 - width));
-    for (const int candidate : {own->right() + 1, own->left() - width})
-        if (fits(candidate)) {
-            left = candidate;
-            break;
+    int left = client->left() + buttonsRight + 1;
+    if (fits(own->right() + 1)) {
+        left = own->right() + 1;
+    } else if (fits(own->left() - width)) {
+        left = own->left() - width;
+    } else {
+        const int room = area.right() + 1 - left;
+        if (width > room) {
+            const int narrowed = std::max(room - frameWidth, page.minimumSizeHint().width());
+            page.resize(narrowed, inside.height());
+            width = narrowed + frameWidth;
         }
+        left = std::max(area.left(), std::min(left, area.right() + 1 - width));
+    }
     page.SetLeft(double(left) * platform::forms::kTwipsPerPixel);
     page.SetTop(double(own->top()) * platform::forms::kTwipsPerPixel);
 }
@@ -206,7 +215,19 @@ void FrmSetup::Form_QueryUnload(int& cancel, int unloadMode) {
 
 void FrmSetup::Form_Resize() {
     if (isMinimized() || isMaximized()) return;
-    const int heightValue = platform::forms::pixelsOfTwips(kHeightTwips);
+    // Its height, held to the screen's free area with its frame: on a small or scaled screen the
+    // layout gives up empty room, never the buttons.
+    int heightValue = platform::forms::pixelsOfTwips(kHeightTwips);
+    const QScreen* display = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (display) {
+        const auto frame = platform::forms::realFrame(*this);
+        const auto client = platform::forms::realClient(*this);
+        // While the server has no answer, what Qt last heard of the frame.
+        const int frameHeight =
+            frame && client ? frame->height() - client->height() : frameGeometry().height() - height();
+        heightValue = std::max(std::min(heightValue, display->availableGeometry().height() - frameHeight),
+                               minimumSizeHint().height());
+    }
     if (height() != heightValue) resize(width(), heightValue);
 }
 

@@ -6,6 +6,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "platform/forms/ScrolledPart.h"
+
 using platform::forms::CheckBox;
 using platform::forms::ComboBox;
 using platform::forms::CommandButton;
@@ -34,7 +36,7 @@ FrmSetupDivers::FrmSetupDivers() : Form("FrmSetupDivers") {
     SetCaption("Options: Divers");
     auto* layout = new QVBoxLayout(this);
     SftTabsDivers = new QTabWidget(this);
-    layout->addWidget(SftTabsDivers);
+    layout->addWidget(platform::forms::scrolled(SftTabsDivers));
 
     MyFrameGeneral = new Frame(SftTabsDivers, -1, "");
     SftTabsDivers->addTab(MyFrameGeneral, "Général");

@@ -6,6 +6,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "platform/forms/ScrolledPart.h"
+
 using platform::forms::CheckBox;
 using platform::forms::CommandButton;
 using platform::forms::TextBox;
@@ -28,7 +30,7 @@ FrmSetupPeripherique::FrmSetupPeripherique() : Form("FrmSetupPeripherique") {
     auto* layout = new QVBoxLayout(this);
     QWidget* network = nullptr;
     SftTabsPeripheriques = tabs(this, "Réseau", network);
-    layout->addWidget(SftTabsPeripheriques);
+    layout->addWidget(platform::forms::scrolled(SftTabsPeripheriques));
     auto* networkLayout = new QVBoxLayout(network);
     QWidget* udp = nullptr;
     SftTabsPeripheriquesReseau = tabs(network, "UDP", udp);

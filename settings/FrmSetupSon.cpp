@@ -6,6 +6,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "platform/forms/ScrolledPart.h"
+
 using platform::forms::CheckBox;
 using platform::forms::ComboBox;
 using platform::forms::CommandButton;
@@ -24,7 +26,7 @@ FrmSetupSon::FrmSetupSon() : Form("FrmSetupSon") {
     SetCaption("Options: Son");
     auto* layout = new QVBoxLayout(this);
     SftTabsSon = new QTabWidget(this);
-    layout->addWidget(SftTabsSon);
+    layout->addWidget(platform::forms::scrolled(SftTabsSon));
     auto* outputTab = new QWidget(SftTabsSon);
     auto* convert = new QWidget(SftTabsSon);
     SftTabsSon->addTab(outputTab, "Sortie");

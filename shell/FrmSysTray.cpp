@@ -24,7 +24,12 @@ FrmSysTray::FrmSysTray() : Form("FrmSysTray") {
 // A copy: showing or hiding a window may load or unload another one meanwhile.
 std::vector<platform::forms::Form*> FrmSysTray::loadedForms() { return platform::forms::Form::LoadedForms(); }
 
-void FrmSysTray::SysTrayMouseEventHandler() { MnuFlottant->popup(QCursor::pos()); }
+FrmSysTray::~FrmSysTray() { Lib_SysTray::withdrawMenu(*MnuFlottant); }
+
+// An XEmbed tray's icon pops the published menu up itself as the button goes down.
+void FrmSysTray::SysTrayMouseEventHandler() {
+    if (!MnuFlottant->isVisible()) MnuFlottant->popup(QCursor::pos());
+}
 
 void FrmSysTray::showIfListed(platform::forms::Form& form, std::optional<Qt::WindowStates> state) {
     const std::string handle = std::to_string(Lib_SysTray::Handle(form));

@@ -14,6 +14,7 @@ class QMenu;
 class FrmSysTray : public platform::forms::Form, public settings::LoadedForm<FrmSysTray> {
 public:
     FrmSysTray();
+    ~FrmSysTray() override;
 
     platform::forms::ListBox* ListeFrm = nullptr;  // decimal handles, the main window's first
     QMenu* MnuFlottant = nullptr;
@@ -21,7 +22,7 @@ public:
     QAction* MnuSep01 = nullptr;
     QAction* MnuAbout = nullptr;
 
-    // Pops the menu up where the mouse is.
+    // Pops the menu up where the mouse is, unless it is on screen already.
     void SysTrayMouseEventHandler();
     // Leaves standby: the main window first, then every other window standby hid, each one
     // given the focus; the icon goes.

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QStyle>
 #include <QTimer>
@@ -152,12 +153,20 @@ void AddIconToTray(QWidget& win, const QIcon& iconImage, const std::string& tip)
     TrayIconData.hIcon = iconImage;
     TrayIconData.szTip = VBA::Left(tip, 63);
     QSystemTrayIcon& tray = systemTrayIcon();
+    // Published with the icon: a desktop that draws the icon itself (a StatusNotifier host such
+    // as the Xfce panel) shows this menu on the right button and never tells the program of it.
+    QMenu* menu = FrmSysTray::get().MnuFlottant;
+    if (tray.contextMenu() != menu) tray.setContextMenu(menu);
     tray.setIcon(iconImage);
     tray.setToolTip(QString::fromStdString(TrayIconData.szTip));
     if (taskbarAvailable()) tray.show();
 }
 
 void RemoveIconFromTray() { systemTrayIcon().hide(); }
+
+void withdrawMenu(const QMenu& menu) {
+    if (trayIcon() && trayIcon()->contextMenu() == &menu) trayIcon()->setContextMenu(nullptr);
+}
 
 void Hook(QWidget& win) {
     if (Hooked) return;

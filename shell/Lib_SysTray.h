@@ -1,6 +1,7 @@
 // Standby: the program's windows hidden behind one icon in the notification area, whose
-// right-button press opens the tray menu; where the desktop has no tray, the main window is
-// minimised instead, and restoring it leaves standby.
+// right-button press opens the tray menu (the icon publishes it, for the desktops that draw the
+// menu themselves); where the desktop has no tray, the main window is minimised instead, and
+// restoring it leaves standby.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <QIcon>
 #include <QSystemTrayIcon>
 
+class QMenu;
 class QWidget;
 
 // The tray record as it was last given to the notification area; deleting the icon uses it as it is.
@@ -44,11 +46,13 @@ int32_t Handle(QWidget& win);
 void MiseEnVeille(QWidget& win, bool toHide, const std::string& tip);
 void AddIconToTray(QWidget& win, const QIcon& iconImage, const std::string& tip);
 void RemoveIconFromTray();
+// The tray menu going away: the icon no longer offers it.
+void withdrawMenu(const QMenu& menu);
 // One window at a time receives the icon's notifications; a second Hook does nothing.
 void Hook(QWidget& win);
 void UnHook();
-// The icon's notifications while hooked: a right-button press opens the tray menu (-1);
-// everything else is left alone (0).
+// The icon's notifications while hooked: a right-button press opens the tray menu unless the
+// desktop or Qt has shown it already (-1); everything else is left alone (0).
 int32_t WindowProc(QSystemTrayIcon::ActivationReason reason);
 // The incident alert during standby: the icon becomes FrmError's, with its own tip.
 void incidentIcon();

@@ -22,6 +22,8 @@ constexpr int kGripPixels = 100;
 constexpr int kTitlePixels = 24;
 // The window manager's turn: a request it acts on is done well within this.
 constexpr int kManagersTurnMs = 250;
+// After a window is framed, when its frame is looked at again.
+constexpr int kSettlingChecksMs[] = {600, 1500, 3500};
 
 // The value as set when the window still has its pixels (a layout may have refused a size).
 double twipsOf(int pixels, double asSet) {
@@ -239,10 +241,27 @@ void WindowPlace::Framed(QWidget& window) {
     // when the size was held).
     asked_.reset();
     correct(window, *real, heldOnScreen(asked, real->size(), availableArea()));
+    // A busy manager may draw the title bar late, or finish its placement after the check:
+    // the frame is looked at again while it settles.
+    for (const int ms : kSettlingChecksMs)
+        QTimer::singleShot(ms, &window, [this, &window] { keepWithinScreen(window); });
 }
 
-void WindowPlace::Moved(const QWidget& window) {
-    if (asked_ || awaitsFrame_ || !framedByWindowManager()) return;
+void WindowPlace::keepWithinScreen(QWidget& window) {
+    if (awaitsFrame_ || asked_) return;  // shown again, or a correction under way
+    const auto real = normalFrame(window);
+    const QRect area = availableArea();
+    if (!real || area.isEmpty()) return;
+    // What no operator's drag makes: a frame larger than the area, a title bar above it.
+    if (real->width() > area.width() || real->height() > area.height() || real->top() < area.top())
+        correct(window, *real, heldOnScreen(real->topLeft(), real->size(), area));
+}
+
+void WindowPlace::Moved(QWidget& window) {
+    if (!framedByWindowManager()) return;
+    // Exposed before its frame was there: framed once the manager has moved it into it.
+    if (awaitsFrame_) return Framed(window);
+    if (asked_) return;
     if (const auto real = normalFrame(window)) seen_ = real->topLeft();
 }
 

@@ -38,7 +38,7 @@ public:
     // The window's own events, passed on by its form.
     void Showing(QWidget& window);                          // about to be shown
     void Framed(QWidget& window);                           // on screen in its window manager's frame
-    void Moved(const QWidget& window);                      // moved or resized while on screen
+    void Moved(QWidget& window);                            // moved or resized while on screen
     void StateChanged(QWidget& window, bool wasMaximised);  // after a state change
     void Hiding(const QWidget& window);                     // about to be hidden
     bool AwaitsFrame() const { return awaitsFrame_; }
@@ -52,6 +52,9 @@ private:
     // Brings the frame to the place, and within the screen, by moving the window's own area by
     // the difference; false when it is there already.
     bool correct(QWidget& window, const QRect& real, QPoint wanted);
+    // A frame larger than the screen's free area, or with its title bar above it, brought
+    // within it.
+    void keepWithinScreen(QWidget& window);
     // The frame brought within the screen's free area when it is larger: the window's own area
     // shrinks by what the frame exceeds it.
     QSize holdSize(QWidget& window, const QRect& frame);

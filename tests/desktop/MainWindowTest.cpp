@@ -29,9 +29,9 @@
 
 namespace {
 
+using support::display;
 using support::waitUntil;
 
-std::string display() { return qEnvironmentVariable("DISPLAY").toStdString(); }
 support::XWindow xid(const QWidget& w) { return support::XWindow(w.windowHandle()->winId()); }
 
 class MainWindowOnDesktop : public mainwindow_test::MainWindowTest, public support::UnderWindowManager {

@@ -15,6 +15,7 @@ namespace {
 
 using platform::forms::Form;
 using support::DesktopWindows;
+using support::display;
 using support::waitUntil;
 
 constexpr int kTwips = 15;
@@ -27,7 +28,6 @@ public:
     }
 };
 
-std::string display() { return qEnvironmentVariable("DISPLAY").toStdString(); }
 support::XWindow xid(const QWidget& w) { return support::XWindow(w.windowHandle()->winId()); }
 
 class Places : public ::testing::Test, public support::UnderWindowManager {

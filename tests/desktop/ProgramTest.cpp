@@ -15,10 +15,9 @@
 namespace {
 
 using support::DesktopWindows;
+using support::display;
 using support::waitUntil;
 using support::XWindow;
-
-std::string display() { return qEnvironmentVariable("DISPLAY").toStdString(); }
 
 constexpr int kTwips = 15;
 const char* const kStartedLine = "Traitement des données non encore traitées: End";

@@ -17,6 +17,7 @@ namespace {
 
 using platform::forms::Form;
 using support::DesktopWindows;
+using support::display;
 using support::waitUntil;
 namespace dlg = platform::dialogs;
 
@@ -25,7 +26,6 @@ public:
     explicit Window(const char* caption) : Form("FrmWindow") { SetCaption(caption); }
 };
 
-std::string display() { return qEnvironmentVariable("DISPLAY").toStdString(); }
 support::XWindow xid(const QWidget& w) { return support::XWindow(w.windowHandle()->winId()); }
 
 class Stacking : public ::testing::Test, public support::UnderWindowManager {

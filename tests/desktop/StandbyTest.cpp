@@ -19,10 +19,10 @@
 
 namespace {
 
+using support::display;
 using support::waitUntil;
 using support::XWindow;
 
-std::string display() { return qEnvironmentVariable("DISPLAY").toStdString(); }
 XWindow xid(const QWidget& w) { return XWindow(w.windowHandle()->winId()); }
 
 class Standby : public mainwindow_test::MainWindowTest, public support::UnderWindowManager {
@@ -125,7 +125,7 @@ TEST_P(Standby, WithATrayAfficherBringsEveryWindowBackInItsStateAndOnlyThenTheIc
     support::activate(display(), xid(win));
     ASSERT_TRUE(waitUntil([&] { return !Lib_SysTray::EnVeille && onScreen(win); }));
 
-    support::TrayArea tray(display());
+    support::TrayArea tray(*support::Desktop::current(), "trayer");
     ASSERT_TRUE(tray.ready());
     ASSERT_TRUE(waitUntil([] { return Lib_SysTray::taskbarAvailable(); }));
     for (const bool wasMaximised : {false, true}) {

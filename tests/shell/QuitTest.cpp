@@ -109,19 +109,24 @@ TEST_F(Quit, ClosingTheWindowAnsweredYesShutsDownAndSavesThePosition) {
 }
 
 TEST_F(Quit, ShutDownUnloadsTheSettingsPagesSoEachKeepsItsPosition) {
-    // Where the operator left each page, in pixels, and the twips that must come back.
+    // Where the operator left each page, in pixels, and the twips that must come back; a page
+    // never opened stores no place, so it opens beside Options at the next start too.
     const struct {
         const char* page;
         platform::forms::Form* form;
+        bool opened;
         int x, y;
         const char* left;
         const char* top;
     } cases[] = {
-        {"FrmSetupPeripherique", &FrmSetupPeripherique::get(), 110, 120, "1650", "1800"},
-        {"FrmSetupDivers", &FrmSetupDivers::get(), 130, 140, "1950", "2100"},
-        {"FrmSetupSon", &FrmSetupSon::get(), 20000, 160, "300000", "2400"},
+        {"FrmSetupPeripherique", &FrmSetupPeripherique::get(), true, 110, 120, "1650", "1800"},
+        {"FrmSetupSon", &FrmSetupSon::get(), true, 20000, 160, "300000", "2400"},
+        {"FrmSetupDivers", &FrmSetupDivers::get(), false, 130, 140, "", ""},
     };
-    for (const auto& c : cases) c.form->move(c.x, c.y);
+    for (const auto& c : cases) {
+        if (c.opened) c.form->Show();
+        c.form->move(c.x, c.y);
+    }
     win.Unload(platform::forms::vbAppTaskManager);
     const std::string positions =
         "C:\\Vantremo\\Aerolune\\Settings\\AL3_Relaytone\\AL3_Relaytone_Positions.Ini";

@@ -158,10 +158,12 @@ TEST_F(Tray, TheAboutEntryShowsTheAboutBoxBesideTheHiddenWindows) {
     boite->Unload();
 }
 
-TEST_F(Tray, OnlyTheRightButtonOpensTheTrayMenu) {
+TEST_F(Tray, TheIconPublishesTheTrayMenuAndOnlyTheRightButtonOpensIt) {
     Lib_SysTray::forcedTrayAvailability = true;
     win.MiseEnVeilleForcee();
     QMenu& menu = *FrmSysTray::get().MnuFlottant;
+    // The desktops that draw the icon themselves show the menu the icon offers.
+    EXPECT_EQ(Lib_SysTray::systemTrayIcon().contextMenu(), &menu);
     for (auto reason :
          {QSystemTrayIcon::Trigger, QSystemTrayIcon::DoubleClick, QSystemTrayIcon::MiddleClick}) {
         emit Lib_SysTray::systemTrayIcon().activated(reason);
@@ -178,6 +180,9 @@ TEST_F(Tray, OnlyTheRightButtonOpensTheTrayMenu) {
     // Once standby is over the icon's notifications are no longer taken.
     afficher();
     EXPECT_EQ(Lib_SysTray::WindowProc(QSystemTrayIcon::Context), 0);
+    // The menu gone, the icon offers none.
+    FrmSysTray::release();
+    EXPECT_EQ(Lib_SysTray::systemTrayIcon().contextMenu(), nullptr);
 }
 
 TEST_F(Tray, AnIncidentInStandbySwapsTheIconForTheIncidentOne) {

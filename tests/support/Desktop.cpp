@@ -1,5 +1,6 @@
 // Xvfb -displayfd gives the display it took; a window manager is up once the root window names
-// it and it has set the work area; a notification area once it owns the tray selection.
+// it and it has set the work area; a notification area once it owns the tray selection (the
+// Xfce panel's takes it with the StatusNotifier watcher).
 #include "tests/support/Desktop.h"
 
 #include <algorithm>
@@ -157,6 +158,35 @@ private:
     xcb_window_t root_ = 0;
 };
 
+// One panel at the bottom of the screen as long as what it holds, holding only the
+// notification area, as the panel's own settings (xfconf) keep it; without them the panel
+// asks on its first start.
+void writePanelSettings(const std::filesystem::path& folder) {
+    const auto channels = folder / "config" / "xfce4" / "xfconf" / "xfce-perchannel-xml";
+    std::filesystem::create_directories(channels);
+    std::ofstream(channels / "xfce4-panel.xml") << R"(<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=10;x=0;y=0"/>
+      <property name="length" type="uint" value="1"/>
+      <property name="length-adjust" type="bool" value="true"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="28"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="systray"/>
+  </property>
+</channel>
+)";
+}
+
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
@@ -220,30 +250,38 @@ void Desktop::startServer() {
     display_ = ":" + number.substr(0, number.find('\n'));
 }
 
+std::vector<std::string> Desktop::environment() const {
+    const std::string dir = settings_.string();
+    return {"DISPLAY=" + display_, "XDG_CONFIG_HOME=" + dir + "/config", "XDG_CACHE_HOME=" + dir + "/cache",
+            "XDG_DATA_HOME=" + dir + "/data", "NO_AT_BRIDGE=1"};
+}
+
+std::optional<std::string> Desktop::sessionBus() {
+    const std::string bus = "unix:path=" + (settings_ / "bus").string();
+    if (gone(sessionBus_)) {
+        sessionBus_ = spawn({"dbus-daemon", "--session", "--nofork", "--address=" + bus}, environment());
+        if (!pollUntil([&] { return std::filesystem::exists(settings_ / "bus"); }, sessionBus_)) {
+            error_ = "no session bus (dbus-daemon)";
+            return std::nullopt;
+        }
+    }
+    return bus;
+}
+
 bool Desktop::use(const std::string& manager) {
     if (!display_.empty() && manager == managerName_ && !gone(manager_)) return true;
     stopManager();
-    const std::string dir = settings_.string();
-    std::vector<std::string> environment{"DISPLAY=" + display_, "XDG_CONFIG_HOME=" + dir + "/config",
-                                         "XDG_CACHE_HOME=" + dir + "/cache",
-                                         "XDG_DATA_HOME=" + dir + "/data"};
+    std::vector<std::string> environment = this->environment();
     std::vector<std::string> command;
     if (manager == "icewm") {
-        environment.push_back("ICEWM_PRIVCFG=" + dir + "/icewm");
+        environment.push_back("ICEWM_PRIVCFG=" + (settings_ / "icewm").string());
         command = {"icewm"};
     } else if (manager == "openbox") {
         command = {"openbox", "--sm-disable"};
     } else if (manager == "xfwm4") {
-        const std::string bus = "unix:path=" + dir + "/bus";
-        if (gone(sessionBus_)) {
-            sessionBus_ = spawn({"dbus-daemon", "--session", "--nofork", "--address=" + bus}, environment);
-            if (!pollUntil([&] { return std::filesystem::exists(settings_ / "bus"); }, sessionBus_)) {
-                error_ = "no session bus for xfwm4 (dbus-daemon)";
-                return false;
-            }
-        }
-        environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus);
-        environment.push_back("NO_AT_BRIDGE=1");
+        const auto bus = sessionBus();  // xfwm4 keeps its settings behind it
+        if (!bus) return false;
+        environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + *bus);
         command = {"xfwm4", "--compositor=off", "--sm-client-disable"};
     } else {
         error_ = "no such window manager here: " + manager;
@@ -281,11 +319,23 @@ void UnderWindowManager::useWindowManager(const std::string& manager) {
     ASSERT_TRUE(desktop->use(manager)) << desktop->error();
 }
 
-TrayArea::TrayArea(const std::string& display) {
-    process_ = spawn({"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request", "--height",
-                      "24", "--SetDockType", "true", "--SetPartialStrut", "true", "--expand", "true"},
-                     {"DISPLAY=" + display, "NO_AT_BRIDGE=1"});
-    Server server(display);
+TrayArea::TrayArea(Desktop& desktop, const std::string& kind) {
+    std::vector<std::string> environment = desktop.environment();
+    if (kind == "trayer") {
+        process_ =
+            spawn({"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request", "--height",
+                   "24", "--SetDockType", "true", "--SetPartialStrut", "true", "--expand", "true"},
+                  environment);
+    } else if (kind == "xfce4-panel") {
+        const auto bus = desktop.sessionBus();
+        if (!bus) return;
+        writePanelSettings(desktop.settingsFolder());
+        environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + *bus);
+        process_ = spawn({"xfce4-panel", "--sm-client-disable", "--disable-wm-check"}, environment);
+    } else {
+        return;
+    }
+    Server server(desktop.display());
     ready_ = server.usable() && pollUntil([&] { return server.trayOwned(); }, process_);
 }
 

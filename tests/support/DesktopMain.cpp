@@ -1,6 +1,6 @@
 // Test main for the window tests that need a window manager: the run gets a desktop of its own
-// (an X server, each test choosing its window manager), and the application and the programs it
-// starts show their windows there.
+// (an X server and a session bus, each test choosing its window manager), and the application
+// and the programs it starts show their windows there.
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -30,6 +30,14 @@ int main(int argc, char** argv) {
         }
         ::setenv("DISPLAY", desktop->display().c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        // A desktop session has its bus: without one, each program on the display would start
+        // one of its own (dbus-launch's autolaunch) that outlives the test.
+        const auto bus = desktop->sessionBus();
+        if (!bus) {
+            std::fprintf(stderr, "desktop: %s\n", desktop->error().c_str());
+            return 1;
+        }
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", bus->c_str(), 1);
     }
     platform::process::settleRuntimeDirectory();  // as every program does
     int result = 0;

@@ -2,6 +2,7 @@
 #include "tests/support/DesktopWindows.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -150,6 +151,40 @@ QRect DesktopWindows::workArea() {
     return QRect(int(area[0]), int(area[1]), int(area[2]), int(area[3]));
 }
 
+std::vector<XWindow> DesktopWindows::menus() {
+    // Qt gives a menu it pops up on its own no menu type; tooltips always have theirs.
+    const std::array<uint32_t, 2> otherTypes{atom("_NET_WM_WINDOW_TYPE_TOOLTIP"),
+                                             atom("_NET_WM_WINDOW_TYPE_NOTIFICATION")};
+    std::vector<XWindow> found;
+    const auto tree = own(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
+    if (!tree) return found;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        const auto attributes = own(xcb_get_window_attributes_reply(
+            connection_, xcb_get_window_attributes(connection_, children[i]), nullptr));
+        if (!attributes || !attributes->override_redirect || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+            continue;
+        // Toolkits keep helper windows mapped off the screen.
+        const auto geometry =
+            own(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, children[i]), nullptr));
+        if (!geometry || geometry->x + geometry->width <= 0 || geometry->y + geometry->height <= 0) continue;
+        const auto types = cardinals(children[i], "_NET_WM_WINDOW_TYPE");
+        if (std::find_first_of(types.begin(), types.end(), otherTypes.begin(), otherTypes.end()) ==
+            types.end())
+            found.push_back(children[i]);
+    }
+    return found;
+}
+
+std::optional<XWindow> DesktopWindows::dock() {
+    const uint32_t dockType = atom("_NET_WM_WINDOW_TYPE_DOCK");
+    for (XWindow window : cardinals(root_, "_NET_CLIENT_LIST")) {
+        const auto types = cardinals(window, "_NET_WM_WINDOW_TYPE");
+        if (mapped(window) && std::find(types.begin(), types.end(), dockType) != types.end()) return window;
+    }
+    return std::nullopt;
+}
+
 bool DesktopWindows::managerCaughtUp(std::chrono::milliseconds timeout) {
     if (root_ == 0) return false;
     if (probe_ == 0) {
@@ -209,8 +244,14 @@ void pressKeys(const std::string& display, XWindow window, const std::string& ke
     for (QWindow* w : QGuiApplication::topLevelWindows())
         if (w->handle() && XWindow(w->winId()) == window) ours = w;
     if (ours) waitUntil([&] { return QGuiApplication::focusWindow() == ours; });
+    pressKeys(display, keys);
+}
+
+void pressKeys(const std::string& display, const std::string& keys) {
     xdotool(display, QStringList{"key"} + QString::fromStdString(keys).split(' ', Qt::SkipEmptyParts));
 }
+
+std::string display() { return qEnvironmentVariable("DISPLAY").toStdString(); }
 
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -47,6 +47,11 @@ public:
     bool isAbove(XWindow upper, XWindow lower);
     // The screen less the taskbar.
     QRect workArea();
+    // The menus on the screen, whichever program shows them: the windows no window manager
+    // frames, but for tooltips and notifications.
+    std::vector<XWindow> menus();
+    // A panel docked at an edge of the screen (a notification area).
+    std::optional<XWindow> dock();
     // Returns once the window manager has handled every event that reached it before this call
     // (a click, a map, a raise): it answers a frame-extents request of ours behind them.
     bool managerCaughtUp(std::chrono::milliseconds timeout = std::chrono::seconds(10));
@@ -67,11 +72,16 @@ private:
 void click(const std::string& display, QPoint at, int button = 1);
 void dragTitleBar(const std::string& display, const QRect& frame, QPoint by);
 void pressKeys(const std::string& display, XWindow window, const std::string& keys);
+// Keys to whatever holds the keyboard now (an open menu).
+void pressKeys(const std::string& display, const std::string& keys);
 // The window brought forward and made the active one, as Alt+Tab or a click on its taskbar
 // entry does (the window manager may give the focus to a window it owns).
 void activate(const std::string& display, XWindow window);
 // The window minimised, as its title bar's button does.
 void minimise(const std::string& display, XWindow window);
+
+// The display of the test desktop, where the test's windows and programs show.
+std::string display();
 
 // Runs the program's events until the condition holds or the time-out passes; the last answer.
 bool waitUntil(const std::function<bool()>& condition,

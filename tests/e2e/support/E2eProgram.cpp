@@ -47,6 +47,11 @@ E2eProgram::E2eProgram(const E2eSite& site, ProgramOptions options)
         const QString asan = env.value("ASAN_OPTIONS");
         env.insert("ASAN_OPTIONS", (asan.isEmpty() ? "" : asan + ":") + "verify_asan_link_order=0");
     }
+    for (const auto& setting : options.environment) {
+        const size_t equals = setting.find('=');
+        env.insert(QString::fromStdString(setting.substr(0, equals)),
+                   QString::fromStdString(equals == std::string::npos ? "" : setting.substr(equals + 1)));
+    }
     process_.setProcessEnvironment(env);
     process_.setWorkingDirectory(QString::fromStdString(site.programFolder().string()));
     QStringList arguments;

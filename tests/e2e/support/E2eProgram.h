@@ -30,6 +30,8 @@ struct ProgramOptions {
     // as "+0" or "-1h", read at every reading); the tick keeps the real time.
     std::filesystem::path wallClockFile;
     std::string timeZone;  // TZ, empty for the test's own (UTC)
+    // More of the desktop's environment ("QT_SCALE_FACTOR=2", a session bus), set last.
+    std::vector<std::string> environment;
 };
 
 // Options whose AL3_CLOCK starts the program's clock at the instant ("YYYY-MM-DD HH:MM:SS").
