@@ -3,14 +3,19 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include <QCoreApplication>
 
 #include "foundation/Conversions.h"
 #include "foundation/ConversionsVba.h"
 #include "foundation/DailyLog.h"
 #include "foundation/DailyLogSink.h"
 #include "foundation/DailyLogState.h"
+#include "foundation/DailyLogWriter.h"
 #include "foundation/ErrorReporter.h"
 #include "foundation/FilesAndFolders.h"
 #include "foundation/LogBuffers.h"
@@ -32,10 +37,16 @@ State& state() {
 }
 
 void resetDailyLog() {
+    // The writer's file is touched only while it is idle.
+    const bool idle = writer::waitIdle(10000);
+    (void)writer::take();
     state() = {};
     logbuffers::earlyBuffer() = {};
     logbuffers::fileBuffer() = {};
-    sink::closeFile();
+    if (idle) {
+        sink::closeFile();
+        sink::setSpaceQuery({});
+    }
 }
 
 }  // namespace dailylog
@@ -47,38 +58,6 @@ namespace fs = std::filesystem;
 const std::string kCaller = "Lib_Public:TraceLogForce";
 // A file that refused a write is tried again after this long, not for every new line.
 constexpr uint64_t kRetryMs = 1000;
-// Room that came back on a full disk: less than this is a disk still full, where the lines wait.
-constexpr size_t kLeastRoom = 16 * 1024;
-
-struct WriteFailure {
-    int32_t number;
-    std::string description;
-};
-
-// The run-time error numbers a file write raises.
-WriteFailure failureOfErrno(int error) {
-    switch (error) {
-        case ENOSPC:
-        case EDQUOT:
-            return {platform::vb::kDiskFull, "Disk full"};
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            return {platform::vb::kPermissionDenied, "Permission denied"};
-        case ENOENT:
-        case ENOTDIR:
-            return {platform::vb::kPathNotFound, "Path not found"};
-        case ELOOP:
-            return {platform::vb::kPathFileAccessError, "Symbolic link refused"};
-        default:
-            return {platform::vb::kPathFileAccessError, "Path/File access error"};
-    }
-}
-
-WriteFailure failureOf(const dailylog::sink::Outcome& outcome) {
-    if (outcome.belowReserve) return {platform::vb::kDiskFull, "Free space below the log's reserve"};
-    return failureOfErrno(outcome.error);
-}
 
 bool blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
@@ -98,6 +77,40 @@ const DayTexts& textsOf(platform::LocalClockTime date) {
     if (slot.day != day || slot.format != PbSFormatDate)
         slot = {day, PbSFormatDate, Date2StringEx(date, PbSFormatDate), D2S(date)};
     return slot;
+}
+
+// The host path of a log file, resolved again when the name or the drive mapping changes.
+class HostName {
+public:
+    const fs::path& of(const std::string& fileName, bool resolveAgain) {
+        if (resolveAgain || !same(fileName)) {
+            name_ = fileName;
+            driveC_ = text(std::getenv("AL3_DRIVE_C"));
+            home_ = text(std::getenv("HOME"));
+            drives_ = text(std::getenv("AL3_DRIVES"));
+            host_ = platform::winpath::toHost(fileName);
+            if (host_.empty()) name_.clear();
+        }
+        return host_;
+    }
+
+private:
+    static std::string text(const char* value) { return value ? value : ""; }
+    static bool equal(const std::string& kept, const char* value) {
+        return std::strcmp(kept.c_str(), value ? value : "") == 0;
+    }
+    bool same(const std::string& fileName) const {
+        return !name_.empty() && name_ == fileName && equal(driveC_, std::getenv("AL3_DRIVE_C")) &&
+               equal(home_, std::getenv("HOME")) && equal(drives_, std::getenv("AL3_DRIVES"));
+    }
+
+    std::string name_, driveC_, home_, drives_;
+    fs::path host_;
+};
+
+fs::path hostPathOf(const std::string& fileName, bool resolveAgain) {
+    static HostName host;
+    return host.of(fileName, resolveAgain);
 }
 
 const std::string& fileNameOf(const std::string& name) {
@@ -134,54 +147,6 @@ void adviseReboot() {
                "Reboot needed because computer started since " + std::to_string(days) + " days", 5);
 }
 
-// The one line that says how many lines were lost, and between which times.
-std::string lossLine(const logbuffers::LineLoss& loss, const std::string& reason) {
-    std::string text = "Warning: Log: " + (reason.empty() ? std::string("Buffer full") : reason) + ": " +
-                       std::to_string(loss.lines) + " lines lost";
-    if (!loss.from.empty()) text += ", from " + loss.from + " to " + loss.to;
-    return dailylog::stampedLine(text);
-}
-
-// The header (empty when not due), the loss line when there is one, and the list's lines from
-// `from` on.
-dailylog::sink::Outcome writeBatch(const std::string& fileName, bool resolveAgain, const std::string& header,
-                                   const logbuffers::LogList& list, size_t from = 0,
-                                   const std::string& lossText = {}) {
-    dailylog::sink::Batch batch(fileName, resolveAgain);
-    batch.addBytes(header);
-    if (!lossText.empty()) batch.addLine(lossText);
-    for (size_t i = from; i < list.size() && !batch.failed(); ++i) batch.addLine(list[i]);
-    return batch.finish();
-}
-
-// The list whole, after the line for the lines its bounds let go.
-dailylog::sink::Outcome writeAll(const std::string& fileName, bool resolveAgain, const std::string& header,
-                                 const logbuffers::LogList& list) {
-    const std::string lossText =
-        list.lost().empty() ? std::string() : lossLine(list.lost(), dailylog::state().lossReason);
-    return writeBatch(fileName, resolveAgain, header, list, 0, lossText);
-}
-
-// When room came back on a full disk (or above the reserve) but not for the whole batch, the
-// newest lines that fit in half of that room go in after the header (when still due) and one
-// line telling what was lost; the other half stays for the lines to come.
-dailylog::sink::Outcome writeWhatFits(const std::string& fileName, const std::string& header,
-                                      const logbuffers::LogList& list,
-                                      const dailylog::sink::Outcome& refused) {
-    constexpr size_t kLossLineRoom = 160;
-    const size_t budget = refused.room / 2;
-    if (header.size() + kLossLineRoom > budget) return refused;
-    size_t kept = 0;
-    for (size_t used = header.size() + kLossLineRoom; kept < list.size(); ++kept) {
-        used += dailylog::sink::bytesOf(list[list.size() - 1 - kept]);
-        if (used > budget) break;
-    }
-    const size_t lost = list.size() - kept;
-    logbuffers::LineLoss loss = list.lost();
-    for (size_t i = 0; i < lost; ++i) loss.note(list[i]);
-    return writeBatch(fileName, false, header, list, lost, lossLine(loss, failureOf(refused).description));
-}
-
 // The date a log file's name begins with, or that of a log-mail copy; empty for other names.
 std::string dayOfLogName(const std::string& name) {
     if (name.size() >= 8 &&
@@ -215,12 +180,86 @@ void purgeOnceADay(platform::LocalClockTime now) {
     state.purgeDay = today;
 }
 
-// Whether today's file opens and has room for a batch of lines above the reserve.
-bool todaysFileTakesLines() {
-    dailylog::sink::Batch probe(fileNameOf(textsOf(platform::clock::now()).name), false);
-    const bool takes = !probe.failed() && probe.allowance() >= kLeastRoom;
-    probe.finish();
-    return takes;
+// Hands the list's lines to the writer, after the header and the line for what its bounds let
+// go; the writer's end of the job comes back to the next flush, which the writer asks for.
+void startJob(dailylog::JobUnderWay underWay, bool resolveAgain) {
+    static const bool hooked = [] {
+        dailylog::writer::setFinishedHook([] {
+            if (QCoreApplication* application = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    application, [] { TraceLogForce(kCaller); }, Qt::QueuedConnection);
+        });
+        return true;
+    }();
+    (void)hooked;
+    dailylog::State& state = dailylog::state();
+    logbuffers::LogList& list = *underWay.list;
+    dailylog::writer::Job& job = underWay.job;
+    job.file = hostPathOf(underWay.fileName, resolveAgain);
+    if (underWay.lost.empty()) underWay.lost = list.takeLost();
+    job.lossLine = underWay.lost.empty()
+                       ? std::string()
+                       : dailylog::stampedLine(logbuffers::lossText(underWay.lost, state.lossReason));
+    job.lostBefore = underWay.lost;
+    if (job.fitWhenFull) job.stamp = dailylog::stampedLine({});
+    if (job.lines.empty()) job.lines = list.takeAll();
+    underWay.asks = state.asks;
+    job.durable = underWay.tracksDurability && state.asks > state.asksDurable;
+    dailylog::writer::Job handed = std::move(job);
+    state.flushWaits = false;
+    state.underWay = std::move(underWay);
+    dailylog::writer::start(std::move(handed));
+}
+
+void reportFailure(const dailylog::JobUnderWay& underWay, const dailylog::sink::Failure& failure) {
+    dailylog::State& state = dailylog::state();
+    state.lossReason = failure.description;
+    if (state.writeFailureReported) return;
+    state.writeFailureReported = true;
+    DerniereErreur = {failure.number, 0, failure.description + " (" + underWay.fileName + ")",
+                      "AL3_Relaytone"};
+    GestionDesErreurs(underWay.caller.empty() ? kCaller : underWay.caller + ">" + kCaller);
+}
+
+// What the writer's last job settles: lines it could not write go back to the front of the list
+// for a try a second later, reported once.
+void collectFinishedJob() {
+    dailylog::State& state = dailylog::state();
+    if (!state.underWay || dailylog::writer::busy()) return;
+    std::optional<dailylog::writer::Result> result = dailylog::writer::take();
+    if (!result) return;
+    dailylog::JobUnderWay underWay = std::move(*state.underWay);
+    state.underWay.reset();
+    const dailylog::sink::Outcome& outcome = result->outcome;
+    if (outcome.error == ENOENT && !underWay.folderMade) {
+        // The folder may have been deleted while the program runs: make it again, write again.
+        Lib_Systeme::VerificationEtCreationRepertoire(PbSDossierLog, false);
+        underWay.folderMade = true;
+        underWay.job = std::move(result->job);
+        startJob(std::move(underWay), true);
+        return;
+    }
+    const bool asked = result->job.durable;
+    if (outcome.error != 0) {
+        underWay.list->putBack(std::move(result->job.lines));
+        underWay.list->addLost(underWay.lost);
+        state.failedFile = underWay.fileName;
+        state.retryAt = platform::clock::tick64() + kRetryMs;
+        if (underWay.tracksDurability) state.asksRefused = state.asks;
+        reportFailure(underWay, dailylog::sink::failureOf(outcome));
+        return;
+    }
+    if (!underWay.headerDay.empty()) state.headerDay = underWay.headerDay;
+    state.lossReason.clear();
+    state.writeFailureReported = false;
+    state.failedFile.clear();
+    if (result->durable && underWay.tracksDurability) {
+        state.asksDurable = std::max(state.asksDurable, underWay.asks);
+        if (asked) state.takesMore = result->takesMore;
+    } else if (asked) {
+        state.asksRefused = std::max(state.asksRefused, underWay.asks);
+        reportFailure(underWay, dailylog::sink::failureOf({.error = result->durableError}));
+    }
 }
 
 }  // namespace
@@ -234,11 +273,19 @@ void TraceLogForce(logbuffers::LogList& list, std::string& name, bool yesterday,
     dailylog::State& state = dailylog::state();
     if (state.flushGuard) return;
     const platform::ScopedFlag flushing(state.flushGuard);
+    collectFinishedJob();
 
     const platform::LocalClockTime now = platform::clock::now();
     const DayTexts& logDay = textsOf(now - std::chrono::days(yesterday ? 1 : 0));
+    const bool durableWaits = &list == &logbuffers::fileBuffer() && state.asks > state.asksDurable &&
+                              state.asks > state.asksRefused;
     // Nothing goes to a file, least of all one in the working folder, before the folder is known.
-    if ((list.empty() && logDay.shown == state.headerDay) || blank(PbSDossierLog)) return;
+    if ((list.empty() && logDay.shown == state.headerDay && !durableWaits) || blank(PbSDossierLog)) return;
+    // The lines wait in the list for the end of the job under way, which writes again.
+    if (dailylog::writer::busy()) {
+        state.flushWaits = true;
+        return;
+    }
 
     if (blank(name)) name = logDay.name;
     const std::string& fileName = fileNameOf(name);
@@ -255,48 +302,68 @@ void TraceLogForce(logbuffers::LogList& list, std::string& name, bool yesterday,
             header += platform::cp1252::fromUtf8(line) + "\r\n";
         adviseReboot();
     }
-
-    dailylog::sink::Outcome outcome = writeAll(fileName, false, header, list);
-    if (outcome.error == ENOENT) {
-        // The folder may have been deleted while the program runs: make it again, write again.
-        Lib_Systeme::VerificationEtCreationRepertoire(PbSDossierLog, false);
-        outcome = writeAll(fileName, true, header, list);
-    }
-    const bool full = outcome.error == ENOSPC || outcome.error == EDQUOT;
-    if (retrying && full && outcome.room >= kLeastRoom)
-        outcome = writeWhatFits(fileName, header, list, outcome);
-    if (outcome.error == 0) {
-        if (headerDue) state.headerDay = day;
-        list.clear();
-        list.takeLost();
-        state.lossReason.clear();
-        state.writeFailureReported = false;
-        state.failedFile.clear();
-    } else {
-        state.failedFile = fileName;
-        state.retryAt = platform::clock::tick64() + kRetryMs;
-        const WriteFailure failure = failureOf(outcome);
-        state.lossReason = failure.description;
-        if (!state.writeFailureReported) {
-            state.writeFailureReported = true;
-            DerniereErreur = {failure.number, 0, failure.description + " (" + fileName + ")",
-                              "AL3_Relaytone"};
-            GestionDesErreurs(caller.empty() ? kCaller : caller + ">" + kCaller);
-        }
-    }
+    dailylog::JobUnderWay underWay;
+    underWay.list = &list;
+    underWay.fileName = fileName;
+    underWay.headerDay = headerDue ? day : std::string();
+    underWay.caller = caller;
+    underWay.tracksDurability = &list == &logbuffers::fileBuffer();
+    underWay.job.header = std::move(header);
+    underWay.job.fitWhenFull = retrying;
+    startJob(std::move(underWay), false);
     purgeOnceADay(now);
 }
 
 }  // namespace Lib_Public
 
 namespace dailylog {
+namespace {
 
-bool linesReachedFile(const std::string& caller) {
+const std::string kWaitCaller = "Lib_Public:TraceLogForce";
+
+}  // namespace
+
+LineMark nextLine() { return logbuffers::fileBuffer().appended(); }
+
+Ticket requestDurable(LineMark from, const std::string& caller) {
     const bool noFolder = PbSDossierLog.find_first_not_of(' ') == std::string::npos;
-    if (!PbBFrmSetupChargee || noFolder || state().flushGuard) return false;
+    if (!PbBFrmSetupChargee || noFolder) return {from, 0, true};
+    const Ticket ticket{from, ++state().asks, false};
     Lib_Public::TraceLogForce(caller);
-    return logbuffers::earlyBuffer().empty() && logbuffers::fileBuffer().empty() &&
-           Lib_Public::todaysFileTakesLines();
+    return ticket;
+}
+
+Durability durability(const Ticket& ticket) {
+    const State& s = state();
+    if (ticket.refused || logbuffers::fileBuffer().droppedThrough() > ticket.from) return Durability::Refused;
+    if (s.asksDurable >= ticket.ask) return Durability::Durable;
+    if (s.asksRefused >= ticket.ask) return Durability::Refused;
+    return Durability::Pending;
+}
+
+bool takesMore() { return state().takesMore; }
+
+bool waitWritten(int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (state().underWay) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !writer::waitIdle(int(left.count()))) return false;
+        // What the writer's end asks of the next event: its result taken and, when a flush waited
+        // for it, the waiting lines handed on.
+        if (state().flushWaits) {
+            Lib_Public::TraceLogForce(kWaitCaller);
+        } else {
+            const platform::ScopedFlag flushing(state().flushGuard);
+            Lib_Public::collectFinishedJob();
+        }
+    }
+    return logbuffers::fileBuffer().empty();
+}
+
+void writeLastLines(const std::string& caller) {
+    Lib_Public::TraceLogForce(caller);
+    waitWritten(kLastLinesMs);
 }
 
 }  // namespace dailylog

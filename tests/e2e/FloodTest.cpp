@@ -46,7 +46,7 @@ TEST(Flood, LongTextsOnASmallDiskKeepMemoryAndLogBoundedAndEveryTimeQueryAnswere
     EXPECT_LT(flooded - idle, kMemoryLimitKiB) << idle << " KiB idle, " << flooded << " KiB flooded";
     EXPECT_GT(logAfter, logBefore);
     EXPECT_LE(logAfter, logBefore + kRoom);
-    EXPECT_GE(e2e::freeBytes(site.logFolder()), dailylog::sink::kReserveFloor);
+    EXPECT_GE(e2e::freeBytes(site.logFolder()), e2e::logReserveOf(site.logFolder()));
 
     // Room again: the log takes lines, and a station the flood did not touch is handed on.
     fs::remove(site.logFolder() / "older files");
@@ -54,7 +54,7 @@ TEST(Flood, LongTextsOnASmallDiskKeepMemoryAndLogBoundedAndEveryTimeQueryAnswere
     e2e::sendDatagram(site.port(2), after);
     ASSERT_TRUE(program.waitForLog("TimerDataArrival_Timer: Chaine: " + after)) << "not handed on";
     ASSERT_EQ(program.terminate(), 0);
-    EXPECT_GE(e2e::freeBytes(site.logFolder()), dailylog::sink::kReserveFloor);
+    EXPECT_GE(e2e::freeBytes(site.logFolder()), e2e::logReserveOf(site.logFolder()));
 
     const std::string log = program.log();
     // What did not fit went, the oldest first (the refusal's own report and the queue's first

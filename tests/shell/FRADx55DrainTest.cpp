@@ -27,8 +27,8 @@
 #include "platform/Dialogs.h"
 #include "platform/btrcall/Btrcall.h"
 #include "shell/ShellState.h"
-#include "tests/support/WrittenLog.h"
 #include "tests/support/TempSite.h"
+#include "tests/support/WrittenLog.h"
 #include "tests/tools/automation/AutomationSide.h"
 
 namespace {
@@ -216,7 +216,7 @@ std::vector<LogRefusal> logRefusals() {
     return {
         {"its disk full to the log's reserve",
          [](const fs::path& folder) {
-             const std::string size = "size=" + std::to_string(dailylog::sink::kReserveFloor + (1 << 20));
+             const std::string size = "size=" + std::to_string(dailylog::sink::fileSystemLeaving(1 << 20));
              if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, size.c_str()) != 0) return false;
              const std::string block(1 << 16, 'f');
              std::ofstream filler(folder / "filler", std::ios::binary);
@@ -311,8 +311,9 @@ TEST_F(FRADx55DrainAndLog, WhileTheLogTakesNoLinesTheRecordsStayForTheNextDrain)
     }
 }
 
-// The log stops taking lines between two records: the record whose line it did not take stays,
-// and so does every record after it; its line may then come twice, never not at all.
+// The log stops taking lines between two slices of the drain (here, once station 1's records
+// are durably logged and their deletes begin): the records whose lines it did not take stay for
+// the next drain; a line may come twice, never not at all.
 TEST_F(FRADx55DrainAndLog, ALogThatStopsMidDrainKeepsTheRecordItDidNotTake) {
     writeOut(1, 1, "<CurrLib:Un>");
     writeOut(1, 2, "<CurrLib:Deux>");
@@ -330,15 +331,15 @@ TEST_F(FRADx55DrainAndLog, ALogThatStopsMidDrainKeepsTheRecordItDidNotTake) {
     });
     bool wasFound = false;
     UDPDataArrival_10_Check_FRADx55(0, 0, wasFound);
-    EXPECT_EQ(left(), std::make_pair(int64_t(1), int64_t(1)));
+    EXPECT_EQ(left(), std::make_pair(int64_t(0), int64_t(1)));
 
     way.allow(logFolder());
     nextSecond();
     UDPDataArrival_10_Check_FRADx55(0, 0, wasFound);
     EXPECT_EQ(left(), std::make_pair(int64_t(0), int64_t(0)));
     EXPECT_EQ(lineList("UDP: Data FRADx55 read: <CurrLib:Un>").size(), 1u);
-    EXPECT_GE(lineList("UDP: Data FRADx55 read: <CurrLib:Deux>").size(), 1u);
-    EXPECT_EQ(lineList("UDP: Data FRADx55 read: <CurrLib:Trois>").size(), 1u);
+    EXPECT_EQ(lineList("UDP: Data FRADx55 read: <CurrLib:Deux>").size(), 1u);
+    EXPECT_GE(lineList("UDP: Data FRADx55 read: <CurrLib:Trois>").size(), 1u);
 }
 
 }  // namespace
