@@ -77,6 +77,7 @@ TEST_F(DailyLogFullDisk, TheLogKeepsItsReserveAndWhenRoomComesBackTellsWhatWasLo
         advance(1);
         TraceLog(-1, -1, -1, "waiting line " + std::to_string(i));
     }
+    written();  // a try under way gives its lines back
     EXPECT_EQ(fileLines("20240301"), before);
     EXPECT_EQ(windows.engine.mails.size(), 1u);
     EXPECT_EQ(countContaining(copyOf(logbuffers::fileBuffer()),
