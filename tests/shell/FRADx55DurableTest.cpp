@@ -1,0 +1,141 @@
+// A large backlog of player messages drained while the day's log is deleted or moved away at
+// several moments: at every delete of a record, its line is already in the file that bears the
+// day's name at that moment.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include <sys/stat.h>
+
+#include "btrieve/OpenClose.h"
+#include "btrieve/Seams.h"
+#include "engine/EngineState.h"
+#include "engine/FRADx55Drain.h"
+#include "foundation/Conversions.h"
+#include "foundation/NeighbourServices.h"
+#include "foundation/RunState.h"
+#include "foundation/Site.h"
+#include "platform/Dialogs.h"
+#include "platform/btrcall/Btrcall.h"
+#include "tests/support/TempSite.h"
+#include "tests/support/WindowsFiles.h"
+#include "tests/support/WrittenLog.h"
+#include "tests/tools/automation/AutomationSide.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+const std::string kData = "C:\\AL_Data\\";
+constexpr int kPerStation = 3000;
+
+// The texts of the records whose lines the day's file holds, read on as the file grows; a new
+// file under the name is read from its start. What a file held when it lost the name counts
+// too: those lines were in the day's file until then.
+class DayFileReader {
+public:
+    explicit DayFileReader(fs::path file) : file_(std::move(file)) {}
+    bool holds(const std::string& text) {
+        readOn();
+        return texts_.count(text) > 0 || before_.count(text) > 0;
+    }
+    // The file is about to lose the name.
+    void losesTheName() {
+        readOn();
+        before_.insert(texts_.begin(), texts_.end());
+    }
+
+private:
+    void readOn() {
+        struct stat named {};
+        if (::stat(file_.c_str(), &named) != 0) return;
+        if (named.st_ino != inode_) {
+            inode_ = named.st_ino;
+            read_ = 0;
+            texts_.clear();
+        }
+        const std::string bytes = support::readBytes(file_);
+        for (size_t at = bytes.find("read: ", read_); at != std::string::npos;
+             at = bytes.find("read: ", at + 1)) {
+            const size_t end = bytes.find(" |Nature:", at);
+            if (end == std::string::npos) break;
+            texts_.insert(bytes.substr(at + 6, end - at - 6));
+            read_ = end;
+        }
+    }
+
+    fs::path file_;
+    ino_t inode_ = 0;
+    size_t read_ = 0;
+    std::set<std::string> texts_, before_;
+};
+
+class FRADx55Durable : public support::SiteTest {
+protected:
+    void SetUp() override {
+        fs::create_directories(drive.host(kData));
+        std::string failureText;
+        ASSERT_EQ(automation::createBaseFiles(kData, 2, {55}, failureText), 0) << failureText;
+        PbSDossierDataBase[0] = kData;
+        PbTBases[0].Dossier_Data = kData;
+        PbINbStations = 2;
+        Lib_Data_BTrieve::seams::setWait([](int32_t) {});
+        Lib_Data_BTrieve::FichierPervasiveOuvrir(0, 1, 2, 55, 0);
+        PbBFRADx55Ouvert = true;
+        support::writeLogToFiles(drive);
+        platform::dialogs::queueAnswers({"ignore", "ignore", "ignore"});
+        for (int station = 1; station <= 2; ++station) {
+            automation::MessageWriter writer;
+            ASSERT_EQ(writer.open(kData, station), 0);
+            for (int n = 1; n <= kPerStation; ++n)
+                ASSERT_EQ(writer.insert(automation::sequenceKey(n), "EVT", textOf(station, n)), 0);
+        }
+    }
+    void TearDown() override {
+        Lib_Data_BTrieve::seams::setEngine({});
+        Lib_Data_BTrieve::FichierPervasiveFermer(0, 1, 2, 55);
+    }
+    static std::string textOf(int station, int n) {
+        return "<CurrLib:S" + std::to_string(station) + "-" + std::to_string(n) + ">";
+    }
+    fs::path dayFile() const {
+        return drive.host(support::kLogFolder) / (Lib_Public::D2S(platform::clock::now()) + ".Log");
+    }
+};
+
+// Every few hundred record-manager calls the day's file is deleted or moved away, in turn; each
+// delete is checked against the file bearing the name right then.
+TEST_F(FRADx55Durable, TheDaysLogDeletedOrMovedAtAnyMomentOfADrainLosesNoRecord) {
+    DayFileReader reader(dayFile());
+    int calls = 0, faults = 0, deletes = 0, unlogged = 0;
+    Lib_Data_BTrieve::seams::setEngine([&](uint16_t op, char* pos, void* data, uint32_t* len, char* key,
+                                           uint16_t keyLen, int16_t keyNum) -> int16_t {
+        if (++calls % 700 == 0) {
+            reader.losesTheName();
+            std::error_code ec;
+            if (faults++ % 2 == 0)
+                fs::remove(dayFile(), ec);
+            else
+                fs::rename(dayFile(), dayFile().parent_path() / ("moved " + std::to_string(faults) + ".Log"),
+                           ec);
+        }
+        if (op == platform::btrcall::OpDelete) {
+            ++deletes;
+            const auto* record = static_cast<const EnregFRADx55*>(data);
+            if (!reader.holds(FRADx55::Texte(*record))) ++unlogged;
+        }
+        return platform::btrcall::BTRCALL(op, pos, data, len, key, keyLen, keyNum);
+    });
+    bool wasFound = false;
+    for (int drain = 0;
+         drain < 3 && (automation::countMessages(kData, 1) || automation::countMessages(kData, 2)); ++drain)
+        UDPDataArrival_10_Check_FRADx55(0, 0, wasFound);
+    EXPECT_GE(faults, 8);
+    EXPECT_EQ(deletes, 2 * kPerStation);
+    EXPECT_EQ(unlogged, 0);
+    EXPECT_EQ(automation::countMessages(kData, 1), 0);
+    EXPECT_EQ(automation::countMessages(kData, 2), 0);
+}
+
+}  // namespace
