@@ -145,3 +145,32 @@ TEST(DailyLogReserve, IsAShareOfTheFileSystemCappedAtFourGibibytes) {
                       dailylog::sink::reserveOf(dailylog::sink::fileSystemLeaving(room)),
                   room);
 }
+
+// The free-space query's answer as a large disk gives it: a reserve capped at 4 GiB logs on
+// with 30 GB free on 2 TiB, and stops, saying why, once less than the cap is free.
+TEST_F(DailyLog, OnATwoTebibyteDiskTheLogStopsOnlyBelowTheCappedReserve) {
+    constexpr uint64_t GiB = uint64_t(1) << 30;
+    uint64_t available = 30'000'000'000;
+    dailylog::sink::setSpaceQuery([&](int, dailylog::sink::Space& space) {
+        space = {2048 * GiB, available, 4096};
+        return true;
+    });
+    loadSettings();
+    TraceLog(-1, -1, -1, "thirty gigabytes free");
+    EXPECT_EQ(fileTexts("20240301"), (std::vector<std::string>{"thirty gigabytes free"}));
+
+    available = 4 * GiB;
+    TraceLog(-1, -1, -1, "at the cap");
+    written();
+    EXPECT_EQ(fileTexts("20240301"), (std::vector<std::string>{"thirty gigabytes free"}));
+    EXPECT_EQ(countContaining(copyOf(logbuffers::fileBuffer()),
+                              "Err: 61 (Free space below the log's reserve (" + kLogFolder + "20240301.Log)"),
+              1u);
+
+    available = 5 * GiB;
+    advance(1000);
+    TraceLog(-1, -1, -1, "above it again");
+    const auto texts = fileTexts("20240301");
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), "above it again");
+}

@@ -1,6 +1,6 @@
-// A large backlog of player messages drained while the day's log is deleted or moved away at
-// several moments: at every delete of a record, its line is already in the file that bears the
-// day's name at that moment.
+// A large backlog of player messages drained in slices: events run between them while the drain
+// stays guarded against a second one, and with the day's log deleted or moved away at several
+// moments, each record's line is in the file bearing the day's name before the record goes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +8,8 @@
 #include <string>
 
 #include <sys/stat.h>
+
+#include <QTimer>
 
 #include "btrieve/OpenClose.h"
 #include "btrieve/Seams.h"
@@ -136,6 +138,35 @@ TEST_F(FRADx55Durable, TheDaysLogDeletedOrMovedAtAnyMomentOfADrainLosesNoRecord)
     EXPECT_EQ(unlogged, 0);
     EXPECT_EQ(automation::countMessages(kData, 1), 0);
     EXPECT_EQ(automation::countMessages(kData, 2), 0);
+}
+
+// A timer that fires all along the drain runs between its slices; the minute job's drain asked
+// meanwhile returns at once, and the guard is down once the drain ends.
+TEST_F(FRADx55Durable, EventsRunBetweenTheSlicesAndNoSecondDrainStarts) {
+    int fired = 0, refused = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++fired;
+        bool nestedFound = true;
+        UDPDataArrival_10_Check_FRADx55(0, 0, nestedFound);
+        refused += PbBCheckFRADx55EnCours && !nestedFound;
+    });
+    timer.start(1);
+    bool wasFound = false;
+    UDPDataArrival_10_Check_FRADx55(0, 0, wasFound);
+    timer.stop();
+    EXPECT_TRUE(wasFound);
+    EXPECT_GT(fired, 2);
+    EXPECT_EQ(refused, fired);
+    EXPECT_FALSE(PbBCheckFRADx55EnCours);
+    EXPECT_EQ(automation::countMessages(kData, 1), 0);
+    EXPECT_EQ(automation::countMessages(kData, 2), 0);
+    // In key order, once each.
+    const auto lines = support::loggedLines("UDP: Data FRADx55 read: ");
+    ASSERT_EQ(lines.size(), size_t(2 * kPerStation));
+    EXPECT_NE(lines.front().find(textOf(1, 1)), std::string::npos);
+    EXPECT_NE(lines[kPerStation - 1].find(textOf(1, kPerStation)), std::string::npos);
+    EXPECT_NE(lines.back().find(textOf(2, kPerStation)), std::string::npos);
 }
 
 }  // namespace
