@@ -12,6 +12,7 @@
 #include "engine/DurableWait.h"
 #include "engine/EngineState.h"
 #include "engine/ErrorTrap.h"
+#include "engine/EventPass.h"
 #include "foundation/Conversions.h"
 #include "foundation/ConversionsVba.h"
 #include "foundation/DailyLog.h"
@@ -30,8 +31,8 @@ namespace {
 constexpr size_t kKeyLength = 16;
 const std::string kLowKey(kKeyLength, '\0');
 const std::string kHighKey(kKeyLength, '\xFF');
-// Reads of one slice: with its deletes, about 20 ms between two event passes.
-constexpr uint64_t kSliceReadMs = 10;
+// Reads of one slice: with its deletes and the sync, 10 to 20 ms between two event passes.
+constexpr uint64_t kSliceReadMs = 5;
 
 // A lock held past the operation's patience has been logged by it in one line, and the records
 // stay for the next drain; a stop under way ends the walk unreported.
@@ -99,10 +100,16 @@ Slice readSlice(int16_t noBase, int16_t station, const std::string& caller, cons
     return slice;
 }
 
-// The slice's records deleted in order, each found again by its key; false when the walk ends.
+// The slice's records deleted in order, each found again by its key, with events let run as
+// often as between two slices; false when the walk ends.
 bool deleteSlice(int16_t noBase, int16_t station, const std::string& caller, const Slice& slice,
                  const WalkActions& actions) {
+    uint64_t until = platform::clock::tick64() + kSliceReadMs;
     for (const auto& [key, enreg] : slice.records) {
+        if (platform::clock::tick64() >= until) {
+            if (!engine::passEvents(0)) return false;
+            until = platform::clock::tick64() + kSliceReadMs;
+        }
         call(noBase, station, platform::btrcall::OpGetEqual, key, caller);
         if (PbIBtrStatus == platform::btrcall::StatusKeyNotFound) continue;  // gone meanwhile
         if (PbIBtrStatus != platform::btrcall::StatusOk) {
