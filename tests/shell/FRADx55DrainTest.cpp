@@ -27,36 +27,17 @@
 #include "platform/Dialogs.h"
 #include "platform/btrcall/Btrcall.h"
 #include "shell/ShellState.h"
+#include "tests/shell/FRADx55Fixture.h"
 #include "tests/support/TempSite.h"
 #include "tests/support/WrittenLog.h"
 #include "tests/tools/automation/AutomationSide.h"
 
 namespace {
 
-const std::string kData = "C:\\AL_Data\\";
+using fradx55test::kData;
 
-class FRADx55Drain : public support::SiteTest {
+class FRADx55Drain : public fradx55test::TwoStations {
 protected:
-    void SetUp() override {
-        std::filesystem::create_directories(drive.host(kData));
-        std::string failureText;
-        ASSERT_EQ(automation::createBaseFiles(kData, 2, {55}, failureText), 0) << failureText;
-        PbSDossierDataBase[0] = kData;
-        PbTBases[0].Dossier_Data = kData;
-        PbINbStations = 2;
-        Lib_Data_BTrieve::seams::setWait([](int32_t) {});
-        Lib_Data_BTrieve::FichierPervasiveOuvrir(0, 1, 2, 55, 0);
-        PbBFRADx55Ouvert = true;
-        PbBCheckFRADx55EnCours = false;
-        // The drain deletes a record once its line is in the day's file.
-        support::writeLogToFiles(drive);
-        support::clearLogged();
-        platform::dialogs::queueAnswers({"ignore", "ignore", "ignore"});
-    }
-    void TearDown() override {
-        Lib_Data_BTrieve::seams::setEngine({});
-        Lib_Data_BTrieve::FichierPervasiveFermer(0, 1, 2, 55);
-    }
     void writeOut(int station, int n, const std::string& textValue, const std::string& nature = "EVT") {
         automation::MessageWriter writer;
         ASSERT_EQ(writer.open(kData, station), 0);

@@ -11,17 +11,12 @@
 
 #include <QTimer>
 
-#include "btrieve/OpenClose.h"
 #include "btrieve/Seams.h"
-#include "engine/EngineState.h"
 #include "engine/FRADx55Drain.h"
 #include "foundation/Conversions.h"
-#include "foundation/NeighbourServices.h"
 #include "foundation/RunState.h"
-#include "foundation/Site.h"
-#include "platform/Dialogs.h"
 #include "platform/btrcall/Btrcall.h"
-#include "tests/support/TempSite.h"
+#include "tests/shell/FRADx55Fixture.h"
 #include "tests/support/WindowsFiles.h"
 #include "tests/support/WrittenLog.h"
 #include "tests/tools/automation/AutomationSide.h"
@@ -29,7 +24,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-const std::string kData = "C:\\AL_Data\\";
+using fradx55test::kData;
 constexpr int kPerStation = 3000;
 
 // The texts of the records whose lines the day's file holds, read on as the file grows; a new
@@ -73,30 +68,16 @@ private:
     std::set<std::string> texts_, before_;
 };
 
-class FRADx55Durable : public support::SiteTest {
+class FRADx55Durable : public fradx55test::TwoStations {
 protected:
     void SetUp() override {
-        fs::create_directories(drive.host(kData));
-        std::string failureText;
-        ASSERT_EQ(automation::createBaseFiles(kData, 2, {55}, failureText), 0) << failureText;
-        PbSDossierDataBase[0] = kData;
-        PbTBases[0].Dossier_Data = kData;
-        PbINbStations = 2;
-        Lib_Data_BTrieve::seams::setWait([](int32_t) {});
-        Lib_Data_BTrieve::FichierPervasiveOuvrir(0, 1, 2, 55, 0);
-        PbBFRADx55Ouvert = true;
-        support::writeLogToFiles(drive);
-        platform::dialogs::queueAnswers({"ignore", "ignore", "ignore"});
+        TwoStations::SetUp();
         for (int station = 1; station <= 2; ++station) {
             automation::MessageWriter writer;
             ASSERT_EQ(writer.open(kData, station), 0);
             for (int n = 1; n <= kPerStation; ++n)
                 ASSERT_EQ(writer.insert(automation::sequenceKey(n), "EVT", textOf(station, n)), 0);
         }
-    }
-    void TearDown() override {
-        Lib_Data_BTrieve::seams::setEngine({});
-        Lib_Data_BTrieve::FichierPervasiveFermer(0, 1, 2, 55);
     }
     static std::string textOf(int station, int n) {
         return "<CurrLib:S" + std::to_string(station) + "-" + std::to_string(n) + ">";
