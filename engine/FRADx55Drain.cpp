@@ -161,7 +161,8 @@ WalkEnd StationWalk(int16_t noBase, int16_t station, const std::string& caller, 
         const Slice slice = readSlice(noBase, station, caller, abandon, from, actions);
         if (slice.records.empty()) return WalkEnd::Done;
         // The lines are the records' only trace: the records go once the lines are durable.
-        if (!engine::waitDurable(dailylog::requestDurable(mark, caller), abandon)) return WalkEnd::LogRefused;
+        if (!engine::waitDurable(dailylog::requestDurable(mark, caller), abandon))
+            return abandon || Abandon || PbBArretSignale ? WalkEnd::Done : WalkEnd::LogRefused;
         if (!deleteSlice(noBase, station, caller, slice, actions) || slice.last) return WalkEnd::Done;
     }
 }
