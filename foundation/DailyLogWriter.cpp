@@ -59,9 +59,12 @@ Result perform(const Job& job) {
     return result;
 }
 
+// A forked child (a death test) has no copy of the writer's thread, and the parent's lock and
+// condition may have been copied in use: there the jobs run in the calling thread, unlocked.
 class Writer {
 public:
     ~Writer() {
+        if (forkedChild()) return;
         {
             const std::lock_guard lock(mutex_);
             stopping_ = true;
@@ -71,9 +74,13 @@ public:
     }
 
     void start(Job job) {
+        if (forkedChild()) {
+            Result result = perform(job);
+            result.job = std::move(job);
+            childResult_ = std::move(result);
+            return;
+        }
         const std::lock_guard lock(mutex_);
-        // A forked child (a death test) has no writer of its own: the parent's is not copied.
-        if (thread_ && owner_ != ::getpid()) (void)thread_.release();
         if (!thread_) {
             owner_ = ::getpid();
             thread_ = std::make_unique<std::thread>([this] { run(); });
@@ -84,23 +91,29 @@ public:
         changed_.notify_all();
     }
     bool busy() {
+        if (forkedChild()) return false;
         const std::lock_guard lock(mutex_);
         return busy_;
     }
     std::optional<Result> take() {
+        if (forkedChild()) return std::exchange(childResult_, std::nullopt);
         const std::lock_guard lock(mutex_);
         return std::exchange(result_, std::nullopt);
     }
     bool waitIdle(int ms) {
+        if (forkedChild()) return true;
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return !busy_; });
     }
     void setHook(std::function<void()> hook) {
+        if (forkedChild()) return;
         const std::lock_guard lock(mutex_);
         hook_ = std::move(hook);
     }
 
 private:
+    bool forkedChild() const { return owner_ != 0 && owner_ != ::getpid(); }
+
     void run() {
         for (;;) {
             std::optional<Job> job;
@@ -131,7 +144,8 @@ private:
     std::function<void()> hook_;
     bool busy_ = false;
     bool stopping_ = false;
-    pid_t owner_ = 0;
+    pid_t owner_ = 0;  // the process the thread runs in
+    std::optional<Result> childResult_;
     std::unique_ptr<std::thread> thread_;
 };
 
