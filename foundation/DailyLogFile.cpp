@@ -281,8 +281,9 @@ void TraceLogForce(logbuffers::LogList& list, std::string& name, bool yesterday,
                               state.asks > state.asksRefused;
     // Nothing goes to a file, least of all one in the working folder, before the folder is known.
     if ((list.empty() && logDay.shown == state.headerDay && !durableWaits) || blank(PbSDossierLog)) return;
-    // The lines wait in the list for the end of the job under way, which writes again.
-    if (dailylog::writer::busy()) {
+    // The lines wait in the list for the end of the job under way, which writes again (a job
+    // that ended since is taken back at the next flush, never passed over).
+    if (state.underWay) {
         state.flushWaits = true;
         return;
     }
