@@ -1,19 +1,14 @@
-// Writing the file buffer to the day's file: day header, reboot advice, a disk that was full, purge.
+// Flushing the file buffer towards the day's file: day header, reboot advice, a file that
+// refused lines tried again a second later, purge.
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
-
-#include <QCoreApplication>
 
 #include "foundation/Conversions.h"
 #include "foundation/ConversionsVba.h"
 #include "foundation/DailyLog.h"
-#include "foundation/DailyLogSink.h"
 #include "foundation/DailyLogState.h"
 #include "foundation/DailyLogWriter.h"
 #include "foundation/ErrorReporter.h"
@@ -26,7 +21,6 @@
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "platform/ScopedFlag.h"
-#include "platform/VbErrors.h"
 #include "platform/WinPath.h"
 
 namespace dailylog {
@@ -56,8 +50,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kCaller = "Lib_Public:TraceLogForce";
-// A file that refused a write is tried again after this long, not for every new line.
-constexpr uint64_t kRetryMs = 1000;
 
 bool blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
@@ -77,40 +69,6 @@ const DayTexts& textsOf(platform::LocalClockTime date) {
     if (slot.day != day || slot.format != PbSFormatDate)
         slot = {day, PbSFormatDate, Date2StringEx(date, PbSFormatDate), D2S(date)};
     return slot;
-}
-
-// The host path of a log file, resolved again when the name or the drive mapping changes.
-class HostName {
-public:
-    const fs::path& of(const std::string& fileName, bool resolveAgain) {
-        if (resolveAgain || !same(fileName)) {
-            name_ = fileName;
-            driveC_ = text(std::getenv("AL3_DRIVE_C"));
-            home_ = text(std::getenv("HOME"));
-            drives_ = text(std::getenv("AL3_DRIVES"));
-            host_ = platform::winpath::toHost(fileName);
-            if (host_.empty()) name_.clear();
-        }
-        return host_;
-    }
-
-private:
-    static std::string text(const char* value) { return value ? value : ""; }
-    static bool equal(const std::string& kept, const char* value) {
-        return std::strcmp(kept.c_str(), value ? value : "") == 0;
-    }
-    bool same(const std::string& fileName) const {
-        return !name_.empty() && name_ == fileName && equal(driveC_, std::getenv("AL3_DRIVE_C")) &&
-               equal(home_, std::getenv("HOME")) && equal(drives_, std::getenv("AL3_DRIVES"));
-    }
-
-    std::string name_, driveC_, home_, drives_;
-    fs::path host_;
-};
-
-fs::path hostPathOf(const std::string& fileName, bool resolveAgain) {
-    static HostName host;
-    return host.of(fileName, resolveAgain);
 }
 
 const std::string& fileNameOf(const std::string& name) {
@@ -180,88 +138,6 @@ void purgeOnceADay(platform::LocalClockTime now) {
     state.purgeDay = today;
 }
 
-// Hands the list's lines to the writer, after the header and the line for what its bounds let
-// go; the writer's end of the job comes back to the next flush, which the writer asks for.
-void startJob(dailylog::JobUnderWay underWay, bool resolveAgain) {
-    static const bool hooked = [] {
-        dailylog::writer::setFinishedHook([] {
-            if (QCoreApplication* application = QCoreApplication::instance())
-                QMetaObject::invokeMethod(
-                    application, [] { TraceLogForce(kCaller); }, Qt::QueuedConnection);
-        });
-        return true;
-    }();
-    (void)hooked;
-    dailylog::State& state = dailylog::state();
-    logbuffers::LogList& list = *underWay.list;
-    dailylog::writer::Job& job = underWay.job;
-    job.file = hostPathOf(underWay.fileName, resolveAgain);
-    if (underWay.lost.empty()) underWay.lost = list.takeLost();
-    job.lossLine = underWay.lost.empty()
-                       ? std::string()
-                       : dailylog::stampedLine(logbuffers::lossText(underWay.lost, state.lossReason));
-    job.lostBefore = underWay.lost;
-    if (job.fitWhenFull) job.stamp = dailylog::stampedLine({});
-    if (job.lines.empty()) job.lines = list.takeAll();
-    underWay.asks = state.asks;
-    job.durable = underWay.tracksDurability && state.asks > state.asksDurable;
-    dailylog::writer::Job handed = std::move(job);
-    state.flushWaits = false;
-    state.underWay = std::move(underWay);
-    dailylog::writer::start(std::move(handed));
-}
-
-void reportFailure(const dailylog::JobUnderWay& underWay, const dailylog::sink::Failure& failure) {
-    dailylog::State& state = dailylog::state();
-    state.lossReason = failure.description;
-    if (state.writeFailureReported) return;
-    state.writeFailureReported = true;
-    DerniereErreur = {failure.number, 0, failure.description + " (" + underWay.fileName + ")",
-                      "AL3_Relaytone"};
-    GestionDesErreurs(underWay.caller.empty() ? kCaller : underWay.caller + ">" + kCaller);
-}
-
-// What the writer's last job settles: lines it could not write go back to the front of the list
-// for a try a second later, reported once.
-void collectFinishedJob() {
-    dailylog::State& state = dailylog::state();
-    if (!state.underWay || dailylog::writer::busy()) return;
-    std::optional<dailylog::writer::Result> result = dailylog::writer::take();
-    if (!result) return;
-    dailylog::JobUnderWay underWay = std::move(*state.underWay);
-    state.underWay.reset();
-    const dailylog::sink::Outcome& outcome = result->outcome;
-    if (outcome.error == ENOENT && !underWay.folderMade) {
-        // The folder may have been deleted while the program runs: make it again, write again.
-        Lib_Systeme::VerificationEtCreationRepertoire(PbSDossierLog, false);
-        underWay.folderMade = true;
-        underWay.job = std::move(result->job);
-        startJob(std::move(underWay), true);
-        return;
-    }
-    const bool asked = result->job.durable;
-    if (outcome.error != 0) {
-        underWay.list->putBack(std::move(result->job.lines));
-        underWay.list->addLost(underWay.lost);
-        state.failedFile = underWay.fileName;
-        state.retryAt = platform::clock::tick64() + kRetryMs;
-        if (underWay.tracksDurability) state.asksRefused = state.asks;
-        reportFailure(underWay, dailylog::sink::failureOf(outcome));
-        return;
-    }
-    if (!underWay.headerDay.empty()) state.headerDay = underWay.headerDay;
-    state.lossReason.clear();
-    state.writeFailureReported = false;
-    state.failedFile.clear();
-    if (result->durable && underWay.tracksDurability) {
-        state.asksDurable = std::max(state.asksDurable, underWay.asks);
-        if (asked) state.takesMore = result->takesMore;
-    } else if (asked) {
-        state.asksRefused = std::max(state.asksRefused, underWay.asks);
-        reportFailure(underWay, dailylog::sink::failureOf({.error = result->durableError}));
-    }
-}
-
 }  // namespace
 
 void TraceLogForce(const std::string& caller) {
@@ -273,7 +149,7 @@ void TraceLogForce(logbuffers::LogList& list, std::string& name, bool yesterday,
     dailylog::State& state = dailylog::state();
     if (state.flushGuard) return;
     const platform::ScopedFlag flushing(state.flushGuard);
-    collectFinishedJob();
+    dailylog::collectFinishedJob();
 
     const platform::LocalClockTime now = platform::clock::now();
     const DayTexts& logDay = textsOf(now - std::chrono::days(yesterday ? 1 : 0));
@@ -311,60 +187,8 @@ void TraceLogForce(logbuffers::LogList& list, std::string& name, bool yesterday,
     underWay.tracksDurability = &list == &logbuffers::fileBuffer();
     underWay.job.header = std::move(header);
     underWay.job.fitWhenFull = retrying;
-    startJob(std::move(underWay), false);
+    dailylog::startJob(std::move(underWay), false);
     purgeOnceADay(now);
 }
 
 }  // namespace Lib_Public
-
-namespace dailylog {
-namespace {
-
-const std::string kWaitCaller = "Lib_Public:TraceLogForce";
-
-}  // namespace
-
-LineMark nextLine() { return logbuffers::fileBuffer().appended(); }
-
-Ticket requestDurable(LineMark from, const std::string& caller) {
-    const bool noFolder = PbSDossierLog.find_first_not_of(' ') == std::string::npos;
-    if (!PbBFrmSetupChargee || noFolder) return {from, 0, true};
-    const Ticket ticket{from, ++state().asks, false};
-    Lib_Public::TraceLogForce(caller);
-    return ticket;
-}
-
-Durability durability(const Ticket& ticket) {
-    const State& s = state();
-    if (ticket.refused || logbuffers::fileBuffer().droppedThrough() > ticket.from) return Durability::Refused;
-    if (s.asksDurable >= ticket.ask) return Durability::Durable;
-    if (s.asksRefused >= ticket.ask) return Durability::Refused;
-    return Durability::Pending;
-}
-
-bool takesMore() { return state().takesMore; }
-
-bool waitWritten(int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (state().underWay) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || !writer::waitIdle(int(left.count()))) return false;
-        // What the writer's end asks of the next event: its result taken and, when a flush waited
-        // for it, the waiting lines handed on.
-        if (state().flushWaits) {
-            Lib_Public::TraceLogForce(kWaitCaller);
-        } else {
-            const platform::ScopedFlag flushing(state().flushGuard);
-            Lib_Public::collectFinishedJob();
-        }
-    }
-    return logbuffers::fileBuffer().empty();
-}
-
-void writeLastLines(const std::string& caller) {
-    Lib_Public::TraceLogForce(caller);
-    waitWritten(kLastLinesMs);
-}
-
-}  // namespace dailylog

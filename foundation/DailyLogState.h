@@ -47,6 +47,11 @@ State& state();
 // file closed.
 void resetDailyLog();
 
+// The flush's side of the writer (DailyLogJobs.cpp): the job handed on, and the end of the last
+// one taken back, under the flush guard.
+void startJob(JobUnderWay underWay, bool resolveAgain);
+void collectFinishedJob();
+
 // A line stamped as TraceLog stamps it, with no column values.
 std::string stampedLine(const std::string& text);
 
