@@ -7,8 +7,6 @@
 #include <set>
 #include <string>
 
-#include <sys/stat.h>
-
 #include <QTimer>
 
 #include "btrieve/Seams.h"
@@ -27,45 +25,31 @@ namespace fs = std::filesystem;
 using fradx55test::kData;
 constexpr int kPerStation = 3000;
 
-// The texts of the records whose lines the day's file holds, read on as the file grows; a new
-// file under the name is read from its start. What a file held when it lost the name counts
-// too: those lines were in the day's file until then.
+// The texts of the records whose lines the day's file holds, or held while it bore the name: a
+// file that loses the name is read first, and a text not seen yet is looked for again under the
+// name (a new file there, or more lines).
 class DayFileReader {
 public:
     explicit DayFileReader(fs::path file) : file_(std::move(file)) {}
     bool holds(const std::string& text) {
-        readOn();
-        return texts_.count(text) > 0 || before_.count(text) > 0;
+        if (seen_.count(text)) return true;
+        readAll();
+        return seen_.count(text) > 0;
     }
-    // The file is about to lose the name.
-    void losesTheName() {
-        readOn();
-        before_.insert(texts_.begin(), texts_.end());
-    }
+    void losesTheName() { readAll(); }
 
 private:
-    void readOn() {
-        struct stat named {};
-        if (::stat(file_.c_str(), &named) != 0) return;
-        if (named.st_ino != inode_) {
-            inode_ = named.st_ino;
-            read_ = 0;
-            texts_.clear();
-        }
+    void readAll() {
         const std::string bytes = support::readBytes(file_);
-        for (size_t at = bytes.find("read: ", read_); at != std::string::npos;
-             at = bytes.find("read: ", at + 1)) {
+        for (size_t at = bytes.find("read: "); at != std::string::npos; at = bytes.find("read: ", at + 1)) {
             const size_t end = bytes.find(" |Nature:", at);
             if (end == std::string::npos) break;
-            texts_.insert(bytes.substr(at + 6, end - at - 6));
-            read_ = end;
+            seen_.insert(bytes.substr(at + 6, end - at - 6));
         }
     }
 
     fs::path file_;
-    ino_t inode_ = 0;
-    size_t read_ = 0;
-    std::set<std::string> texts_, before_;
+    std::set<std::string> seen_;
 };
 
 class FRADx55Durable : public fradx55test::TwoStations {
