@@ -36,7 +36,7 @@ void setEndProcess(std::function<void()> e) { ender() = std::move(e); }
 void endProcess() {
     if (ender()) return ender()();
     // The windows are unloaded already; only the lines still buffered need writing.
-    Lib_Public::TraceLogForce("Frm_MainBis:Timer60s_Timer");
+    dailylog::writeLastLines("Frm_MainBis:Timer60s_Timer");
     std::_Exit(0);
 }
 

@@ -34,11 +34,35 @@ void LectureLog(const std::string& folder, const std::string& prefix);
 
 namespace dailylog {
 
-// Writes the waiting lines to the day's file at once and tells whether every line written so far
-// is in it and the file takes more: false while the log takes no lines (no folder known yet, disk
-// full, its reserve of free space reached, the folder or the file refused). Whatever a log line
-// alone hands on is deleted only once this holds.
-bool linesReachedFile(const std::string& caller);
+// The number the next line of the file buffer gets: a mark from which lines are waited for.
+using LineMark = uint64_t;
+LineMark nextLine();
+
+// A wait for the lines logged since a mark to be durably in the file that bears the day's name
+// at that moment (written, the name checked against the open file, synced). Whatever a log line
+// alone hands on is deleted only once its ticket is durable; a refused one (the log took no
+// lines: no folder known yet, disk full, its reserve of free space reached, the folder or the
+// file refused, or a line let go by the buffer's bounds) leaves it for a later try.
+struct Ticket {
+    LineMark from = 0;
+    uint64_t ask = 0;
+    bool refused = false;
+};
+enum class Durability { Pending, Durable, Refused };
+// Hands the waiting lines to the log's writer, asking for them to be made durable.
+Ticket requestDurable(LineMark from, const std::string& caller);
+// Answered once the writer's job comes back to this thread (an event, or the next flush).
+Durability durability(const Ticket& ticket);
+// Whether the file had room for more above its reserve when last made durable.
+bool takesMore();
+
+// Waits at most ms for the writer's jobs, each job's end taken as the event it asks for would take
+// it (the next waiting lines handed on): true when no line waits. For the tests, and the end.
+bool waitWritten(int ms);
+// The program's end: the buffer handed to the writer and waited for, never longer than
+// kLastLinesMs (a frozen disk holds no stop).
+constexpr int kLastLinesMs = 5000;
+void writeLastLines(const std::string& caller);
 
 // The day header's lines, as written before the day's first lines.
 std::vector<std::string> DayHeader(const std::string& caller);

@@ -1,7 +1,7 @@
-// Writing the file buffer to the day's file: day header, reboot advice, a disk that was full, purge.
+// Flushing the file buffer towards the day's file: day header, reboot advice, a file that
+// refused lines tried again a second later, purge.
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -9,8 +9,8 @@
 #include "foundation/Conversions.h"
 #include "foundation/ConversionsVba.h"
 #include "foundation/DailyLog.h"
-#include "foundation/DailyLogSink.h"
 #include "foundation/DailyLogState.h"
+#include "foundation/DailyLogWriter.h"
 #include "foundation/ErrorReporter.h"
 #include "foundation/FilesAndFolders.h"
 #include "foundation/LogBuffers.h"
@@ -21,7 +21,6 @@
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "platform/ScopedFlag.h"
-#include "platform/VbErrors.h"
 #include "platform/WinPath.h"
 
 namespace dailylog {
@@ -32,10 +31,16 @@ State& state() {
 }
 
 void resetDailyLog() {
+    // The writer's file is touched only while it is idle.
+    const bool idle = writer::waitIdle(10000);
+    (void)writer::take();
     state() = {};
     logbuffers::earlyBuffer() = {};
     logbuffers::fileBuffer() = {};
-    sink::closeFile();
+    if (idle) {
+        sink::closeFile();
+        sink::setSpaceQuery({});
+    }
 }
 
 }  // namespace dailylog
@@ -45,40 +50,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kCaller = "Lib_Public:TraceLogForce";
-// A file that refused a write is tried again after this long, not for every new line.
-constexpr uint64_t kRetryMs = 1000;
-// Room that came back on a full disk: less than this is a disk still full, where the lines wait.
-constexpr size_t kLeastRoom = 16 * 1024;
-
-struct WriteFailure {
-    int32_t number;
-    std::string description;
-};
-
-// The run-time error numbers a file write raises.
-WriteFailure failureOfErrno(int error) {
-    switch (error) {
-        case ENOSPC:
-        case EDQUOT:
-            return {platform::vb::kDiskFull, "Disk full"};
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            return {platform::vb::kPermissionDenied, "Permission denied"};
-        case ENOENT:
-        case ENOTDIR:
-            return {platform::vb::kPathNotFound, "Path not found"};
-        case ELOOP:
-            return {platform::vb::kPathFileAccessError, "Symbolic link refused"};
-        default:
-            return {platform::vb::kPathFileAccessError, "Path/File access error"};
-    }
-}
-
-WriteFailure failureOf(const dailylog::sink::Outcome& outcome) {
-    if (outcome.belowReserve) return {platform::vb::kDiskFull, "Free space below the log's reserve"};
-    return failureOfErrno(outcome.error);
-}
 
 bool blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
@@ -134,54 +105,6 @@ void adviseReboot() {
                "Reboot needed because computer started since " + std::to_string(days) + " days", 5);
 }
 
-// The one line that says how many lines were lost, and between which times.
-std::string lossLine(const logbuffers::LineLoss& loss, const std::string& reason) {
-    std::string text = "Warning: Log: " + (reason.empty() ? std::string("Buffer full") : reason) + ": " +
-                       std::to_string(loss.lines) + " lines lost";
-    if (!loss.from.empty()) text += ", from " + loss.from + " to " + loss.to;
-    return dailylog::stampedLine(text);
-}
-
-// The header (empty when not due), the loss line when there is one, and the list's lines from
-// `from` on.
-dailylog::sink::Outcome writeBatch(const std::string& fileName, bool resolveAgain, const std::string& header,
-                                   const logbuffers::LogList& list, size_t from = 0,
-                                   const std::string& lossText = {}) {
-    dailylog::sink::Batch batch(fileName, resolveAgain);
-    batch.addBytes(header);
-    if (!lossText.empty()) batch.addLine(lossText);
-    for (size_t i = from; i < list.size() && !batch.failed(); ++i) batch.addLine(list[i]);
-    return batch.finish();
-}
-
-// The list whole, after the line for the lines its bounds let go.
-dailylog::sink::Outcome writeAll(const std::string& fileName, bool resolveAgain, const std::string& header,
-                                 const logbuffers::LogList& list) {
-    const std::string lossText =
-        list.lost().empty() ? std::string() : lossLine(list.lost(), dailylog::state().lossReason);
-    return writeBatch(fileName, resolveAgain, header, list, 0, lossText);
-}
-
-// When room came back on a full disk (or above the reserve) but not for the whole batch, the
-// newest lines that fit in half of that room go in after the header (when still due) and one
-// line telling what was lost; the other half stays for the lines to come.
-dailylog::sink::Outcome writeWhatFits(const std::string& fileName, const std::string& header,
-                                      const logbuffers::LogList& list,
-                                      const dailylog::sink::Outcome& refused) {
-    constexpr size_t kLossLineRoom = 160;
-    const size_t budget = refused.room / 2;
-    if (header.size() + kLossLineRoom > budget) return refused;
-    size_t kept = 0;
-    for (size_t used = header.size() + kLossLineRoom; kept < list.size(); ++kept) {
-        used += dailylog::sink::bytesOf(list[list.size() - 1 - kept]);
-        if (used > budget) break;
-    }
-    const size_t lost = list.size() - kept;
-    logbuffers::LineLoss loss = list.lost();
-    for (size_t i = 0; i < lost; ++i) loss.note(list[i]);
-    return writeBatch(fileName, false, header, list, lost, lossLine(loss, failureOf(refused).description));
-}
-
 // The date a log file's name begins with, or that of a log-mail copy; empty for other names.
 std::string dayOfLogName(const std::string& name) {
     if (name.size() >= 8 &&
@@ -215,14 +138,6 @@ void purgeOnceADay(platform::LocalClockTime now) {
     state.purgeDay = today;
 }
 
-// Whether today's file opens and has room for a batch of lines above the reserve.
-bool todaysFileTakesLines() {
-    dailylog::sink::Batch probe(fileNameOf(textsOf(platform::clock::now()).name), false);
-    const bool takes = !probe.failed() && probe.allowance() >= kLeastRoom;
-    probe.finish();
-    return takes;
-}
-
 }  // namespace
 
 void TraceLogForce(const std::string& caller) {
@@ -234,11 +149,20 @@ void TraceLogForce(logbuffers::LogList& list, std::string& name, bool yesterday,
     dailylog::State& state = dailylog::state();
     if (state.flushGuard) return;
     const platform::ScopedFlag flushing(state.flushGuard);
+    dailylog::collectFinishedJob();
 
     const platform::LocalClockTime now = platform::clock::now();
     const DayTexts& logDay = textsOf(now - std::chrono::days(yesterday ? 1 : 0));
+    const bool durableWaits = &list == &logbuffers::fileBuffer() && state.asks > state.asksDurable &&
+                              state.asks > state.asksRefused;
     // Nothing goes to a file, least of all one in the working folder, before the folder is known.
-    if ((list.empty() && logDay.shown == state.headerDay) || blank(PbSDossierLog)) return;
+    if ((list.empty() && logDay.shown == state.headerDay && !durableWaits) || blank(PbSDossierLog)) return;
+    // The lines wait in the list for the end of the job under way, which writes again (a job
+    // that ended since is taken back at the next flush, never passed over).
+    if (state.underWay) {
+        state.flushWaits = true;
+        return;
+    }
 
     if (blank(name)) name = logDay.name;
     const std::string& fileName = fileNameOf(name);
@@ -255,48 +179,16 @@ void TraceLogForce(logbuffers::LogList& list, std::string& name, bool yesterday,
             header += platform::cp1252::fromUtf8(line) + "\r\n";
         adviseReboot();
     }
-
-    dailylog::sink::Outcome outcome = writeAll(fileName, false, header, list);
-    if (outcome.error == ENOENT) {
-        // The folder may have been deleted while the program runs: make it again, write again.
-        Lib_Systeme::VerificationEtCreationRepertoire(PbSDossierLog, false);
-        outcome = writeAll(fileName, true, header, list);
-    }
-    const bool full = outcome.error == ENOSPC || outcome.error == EDQUOT;
-    if (retrying && full && outcome.room >= kLeastRoom)
-        outcome = writeWhatFits(fileName, header, list, outcome);
-    if (outcome.error == 0) {
-        if (headerDue) state.headerDay = day;
-        list.clear();
-        list.takeLost();
-        state.lossReason.clear();
-        state.writeFailureReported = false;
-        state.failedFile.clear();
-    } else {
-        state.failedFile = fileName;
-        state.retryAt = platform::clock::tick64() + kRetryMs;
-        const WriteFailure failure = failureOf(outcome);
-        state.lossReason = failure.description;
-        if (!state.writeFailureReported) {
-            state.writeFailureReported = true;
-            DerniereErreur = {failure.number, 0, failure.description + " (" + fileName + ")",
-                              "AL3_Relaytone"};
-            GestionDesErreurs(caller.empty() ? kCaller : caller + ">" + kCaller);
-        }
-    }
+    dailylog::JobUnderWay underWay;
+    underWay.list = &list;
+    underWay.fileName = fileName;
+    underWay.headerDay = headerDue ? day : std::string();
+    underWay.caller = caller;
+    underWay.tracksDurability = &list == &logbuffers::fileBuffer();
+    underWay.job.header = std::move(header);
+    underWay.job.fitWhenFull = retrying;
+    dailylog::startJob(std::move(underWay), false);
     purgeOnceADay(now);
 }
 
 }  // namespace Lib_Public
-
-namespace dailylog {
-
-bool linesReachedFile(const std::string& caller) {
-    const bool noFolder = PbSDossierLog.find_first_not_of(' ') == std::string::npos;
-    if (!PbBFrmSetupChargee || noFolder || state().flushGuard) return false;
-    Lib_Public::TraceLogForce(caller);
-    return logbuffers::earlyBuffer().empty() && logbuffers::fileBuffer().empty() &&
-           Lib_Public::todaysFileTakesLines();
-}
-
-}  // namespace dailylog

@@ -1,58 +1,87 @@
-// The open log file: its name checked again at most once a second, never followed through a link;
-// a batch taken back on failure.
+// The open log file: its name checked against it before each batch and before it is made
+// durable, never followed through a link; a batch taken back on failure.
 #include "foundation/DailyLogSink.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "platform/SafeOpen.h"
 #include "platform/UniqueFd.h"
-#include "platform/WinPath.h"
+#include "platform/VbErrors.h"
 #include "platform/WriteAll.h"
 
 namespace dailylog::sink {
 namespace {
 namespace fs = std::filesystem;
 
-constexpr uint64_t kIdentityCheckMs = 1000;
 constexpr size_t kChunk = 64 * 1024;
 
-// The file stays open between writes. A file deleted, replaced or moved away meanwhile is
-// opened again by its name, found within a second; a failed write opens it again at once.
+// The file stays open between batches. What it took since it was last made durable is kept, so
+// that a file deleted, replaced or moved away meanwhile can be given it again under its name.
 class OpenFile {
 public:
     // The open descriptor of the file, or -errno.
     int descriptorFor(const fs::path& file) {
-        const uint64_t now = platform::clock::tick64();
-        if (fd_ && path_ == file) {
-            if (now >= checkedAt_ && now - checkedAt_ < kIdentityCheckMs) return fd_.get();
-            if (stillNamed(file)) {
-                checkedAt_ = now;
-                return fd_.get();
-            }
+        if (fd_ && path_ == file && stillNamed(file)) return fd_.get();
+        if (path_ != file) {
+            // Another file (the next day's): what the last one took is made durable there first.
+            if (fd_) (void)::fdatasync(fd_.get());
+            forget();
         }
+        // The file that lost the name stays open until the new one is compared with it, so that
+        // its inode number cannot be given to the new one meanwhile.
         close();
         // A link in the file's place (another account may write the folder) is refused, and a
         // pipe or device would hold the open or take the lines away.
-        fd_ = platform::safeopen::forWriting(file, O_CREAT | O_APPEND, 0644);
-        if (!fd_) return -errno;
+        platform::UniqueFd opened = platform::safeopen::forWriting(file, O_CREAT | O_APPEND, 0644);
+        if (!opened) return -errno;
         path_ = file;
-        checkedAt_ = now;
+        struct stat figures {};
+        if (::fstat(opened.get(), &figures) != 0) return -errno;
+        const bool another = known_ && (figures.st_dev != dev_ || figures.st_ino != ino_);
+        if (another && !kept_.empty()) {
+            // A line twice (in the file that lost the name and here) rather than nowhere.
+            const platform::WriteOutcome written = platform::writeAll(opened.get(), kept_);
+            if (!written) return -written.error;
+        }
+        dev_ = figures.st_dev;
+        ino_ = figures.st_ino;
+        known_ = true;
+        fd_ = std::move(opened);
+        lost_.reset();
         return fd_.get();
     }
 
-    void close() { fd_.reset(); }
+    void close() {
+        if (fd_) lost_ = std::move(fd_);
+    }
+    void forget() {
+        fd_.reset();
+        lost_.reset();
+        path_.clear();
+        kept_.clear();
+        known_ = false;
+    }
+
+    const std::string& kept() const { return kept_; }
+    void keep(const std::string& bytes) {
+        if (kept_.empty()) keptSince_ = std::chrono::steady_clock::now();
+        kept_ += bytes;
+    }
+    void keepOnly(size_t bytes) { kept_.resize(std::min(bytes, kept_.size())); }
+    std::chrono::steady_clock::duration keptFor() const {
+        return kept_.empty() ? std::chrono::steady_clock::duration{}
+                             : std::chrono::steady_clock::now() - keptSince_;
+    }
 
 private:
     // Whether the name is still the open file itself (a link put in its place is not).
@@ -65,7 +94,12 @@ private:
 
     fs::path path_;
     platform::UniqueFd fd_;
-    uint64_t checkedAt_ = 0;
+    platform::UniqueFd lost_;  // the file last open, until another is open
+    bool known_ = false;       // dev_ and ino_ name the file last opened
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
+    std::string kept_;  // bytes taken since the file was last made durable
+    std::chrono::steady_clock::time_point keptSince_;
 };
 
 OpenFile& openFile() {
@@ -73,66 +107,82 @@ OpenFile& openFile() {
     return file;
 }
 
-// The host path of a log file, resolved again when the name or the drive mapping changes.
-class HostName {
-public:
-    const fs::path& of(const std::string& fileName, bool resolveAgain) {
-        if (resolveAgain || !same(fileName)) {
-            name_ = fileName;
-            driveC_ = text(std::getenv("AL3_DRIVE_C"));
-            home_ = text(std::getenv("HOME"));
-            drives_ = text(std::getenv("AL3_DRIVES"));
-            host_ = platform::winpath::toHost(fileName);
-            if (host_.empty()) name_.clear();
-        }
-        return host_;
-    }
+bool fileSystemSpace(int fd, Space& space) {
+    struct statvfs figures {};
+    if (::fstatvfs(fd, &figures) != 0) return false;
+    const uint64_t unit = figures.f_frsize ? figures.f_frsize : figures.f_bsize;
+    space = {uint64_t(figures.f_blocks) * unit, uint64_t(figures.f_bavail) * unit, unit};
+    return true;
+}
 
-private:
-    static std::string text(const char* value) { return value ? value : ""; }
-    static bool equal(const std::string& kept, const char* value) {
-        return std::strcmp(kept.c_str(), value ? value : "") == 0;
-    }
-    bool same(const std::string& fileName) const {
-        return !name_.empty() && name_ == fileName && equal(driveC_, std::getenv("AL3_DRIVE_C")) &&
-               equal(home_, std::getenv("HOME")) && equal(drives_, std::getenv("AL3_DRIVES"));
-    }
-
-    std::string name_, driveC_, home_, drives_;
-    fs::path host_;
-};
+SpaceQuery& spaceQuery() {
+    static SpaceQuery query = fileSystemSpace;
+    return query;
+}
 
 bool isAscii(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+Failure failureOfErrno(int error) {
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT:
+            return {platform::vb::kDiskFull, "Disk full"};
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return {platform::vb::kPermissionDenied, "Permission denied"};
+        case ENOENT:
+        case ENOTDIR:
+            return {platform::vb::kPathNotFound, "Path not found"};
+        case ELOOP:
+            return {platform::vb::kPathFileAccessError, "Symbolic link refused"};
+        default:
+            return {platform::vb::kPathFileAccessError, "Path/File access error"};
+    }
+}
+
 }  // namespace
 
-void closeFile() { openFile().close(); }
+Failure failureOf(const Outcome& outcome) {
+    if (outcome.belowReserve) return {platform::vb::kDiskFull, "Free space below the log's reserve"};
+    return failureOfErrno(outcome.error);
+}
+
+void setSpaceQuery(SpaceQuery query) {
+    spaceQuery() = query ? std::move(query) : SpaceQuery(fileSystemSpace);
+}
+
+void closeFile() { openFile().forget(); }
 
 size_t bytesOf(const std::string& line) {
     return (isAscii(line) ? line.size() : platform::cp1252::fromUtf8(line).size()) + 2;
 }
 
 uint64_t reserveOf(uint64_t fileSystemBytes) {
-    return std::max(fileSystemBytes / kReserveShare, kReserveFloor);
+    return std::min(fileSystemBytes * kReservePercent / 100, kReserveCap);
 }
 
-Batch::Batch(const std::string& fileName, bool resolveAgain) {
-    static HostName host;
-    const fs::path& path = host.of(fileName, resolveAgain);
-    fd_ = path.empty() ? -ENOENT : openFile().descriptorFor(path);
+uint64_t fileSystemLeaving(uint64_t room) {
+    const uint64_t share = (room * 100 + (100 - kReservePercent) - 1) / (100 - kReservePercent) + 100;
+    return std::min(share, room + kReserveCap);
+}
+
+Batch::Batch(const fs::path& file) {
+    fd_ = file.empty() ? -ENOENT : openFile().descriptorFor(file);
     if (fd_ < 0) {
         outcome_.error = -fd_;
         return;
     }
-    // Free space as an unprivileged writer sees it; a file system that does not tell has no reserve.
-    struct statvfs space {};
-    if (::fstatvfs(fd_, &space) == 0) {
-        const uint64_t unit = space.f_frsize ? space.f_frsize : space.f_bsize;
-        const uint64_t free = uint64_t(space.f_bavail) * unit,
-                       reserve = reserveOf(uint64_t(space.f_blocks) * unit);
-        allowance_ = free > reserve ? size_t(std::min<uint64_t>(free - reserve, SIZE_MAX)) : 0;
+    keptBefore_ = openFile().kept().size();
+    // A file system that does not tell its space has no reserve.
+    Space space;
+    if (spaceQuery()(fd_, space)) {
+        // The file's last block, partly used, takes a whole one.
+        const uint64_t reserve = reserveOf(space.total) + space.block;
+        allowance_ =
+            space.available > reserve ? size_t(std::min<uint64_t>(space.available - reserve, SIZE_MAX)) : 0;
     }
 }
 
@@ -168,6 +218,7 @@ void Batch::writeOut() {
         return;
     }
     allowance_ -= pending_.size();
+    openFile().keep(pending_);
     pending_.clear();
 }
 
@@ -177,10 +228,26 @@ Outcome Batch::finish() {
         // Appending leaves the offset at the end of what went in.
         const off_t end = outcome_.written ? ::lseek(fd_, 0, SEEK_CUR) : -1;
         if (end >= off_t(outcome_.written)) (void)::ftruncate(fd_, end - off_t(outcome_.written));
+        openFile().keepOnly(keptBefore_);
         openFile().close();
     }
     fd_ = -1;
     return outcome_;
 }
+
+int makeDurable(const fs::path& file) {
+    const int fd = openFile().descriptorFor(file);
+    if (fd < 0) return -fd;
+    if (::fdatasync(fd) != 0) {
+        const int error = errno;
+        openFile().close();
+        return error;
+    }
+    openFile().keepOnly(0);
+    return 0;
+}
+
+size_t bytesSinceDurable() { return openFile().kept().size(); }
+std::chrono::steady_clock::duration timeSinceDurable() { return openFile().keptFor(); }
 
 }  // namespace dailylog::sink

@@ -1,8 +1,12 @@
-// The log file kept open between writes: one batch of lines appended, or taken back whole.
+// The log file kept open by the log's writer: one batch of lines appended or taken back whole, and
+// what went in made durable in the file that bears the name. Used on the writer's thread only.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <string>
 
 namespace dailylog::sink {
@@ -15,27 +19,49 @@ struct Outcome {
     bool belowReserve = false;  // refused to keep the reserve of free space
 };
 
-// The free space the log never takes: a fiftieth of its file system, and at least 64 MiB, so
-// that a flood of lines leaves the system and the automation room to work. The file's
-// writes keep it with every batch; what does not fit waits as on a full disk.
-constexpr uint64_t kReserveFloor = uint64_t(64) << 20;
-constexpr uint64_t kReserveShare = 50;
-uint64_t reserveOf(uint64_t fileSystemBytes);
+// The run-time error number and description of a refused batch.
+struct Failure {
+    int32_t number;
+    std::string description;
+};
+Failure failureOf(const Outcome& outcome);
 
-// Closes the file kept open; the next batch opens it again by its name.
+// The free space the log never takes: a share of its file system capped at an absolute size, as
+// journald keeps free (15 %, at most 4 GiB), so that a flood of lines leaves the system and the
+// automation room to work, a small disk is still used until it is nearly full and a large one
+// is never refused with gigabytes free. What does not fit waits as on a full disk.
+constexpr uint64_t kReservePercent = 15;
+constexpr uint64_t kReserveCap = uint64_t(4) << 30;
+uint64_t reserveOf(uint64_t fileSystemBytes);
+// The size of a file system whose reserve leaves that many bytes to the log.
+uint64_t fileSystemLeaving(uint64_t room);
+
+// The file system's size and the free space an unprivileged writer sees, in bytes.
+struct Space {
+    uint64_t total = 0, available = 0;
+    uint64_t block = 0;  // the unit the file system hands out
+};
+// The query of the file system holding an open file; false when it does not tell (no reserve
+// then). Tests put another in its place (a disk of terabytes); an empty one restores fstatvfs.
+using SpaceQuery = std::function<bool(int fd, Space& space)>;
+void setSpaceQuery(SpaceQuery query);
+
+// Closes the file kept open and forgets what it held since it was last made durable.
 void closeFile();
 
 // The bytes a line takes in the file: Windows-1252 and CR LF.
 size_t bytesOf(const std::string& line);
 
-// One batch appended to the log file of that Windows name: one write for a batch of up to 64 KiB,
+// One batch appended to the log file at that host path: one write for a batch of up to 64 KiB,
 // so that a backlog never needs its whole text in memory. A batch that fails part-way is taken
-// back, so that it can be written again whole. The name is resolved to its host path again when
-// resolveAgain is set or the drive mapping changed; a file that cannot be opened fails at once,
-// and so does a batch that would leave less than the reserve free.
+// back, so that it can be written again whole. A file that cannot be opened fails at once, and
+// so does a batch that would leave less than the reserve free. The file stays open between
+// batches; its name is checked against it before each batch, and a file deleted, replaced or
+// moved away meanwhile is opened again by its name and given again what it took since it was
+// last made durable.
 class Batch {
 public:
-    Batch(const std::string& fileName, bool resolveAgain);
+    explicit Batch(const std::filesystem::path& file);
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;
 
@@ -53,7 +79,18 @@ private:
     int fd_ = -1;
     size_t allowance_ = SIZE_MAX;  // bytes the reserve lets in
     std::string pending_;
+    size_t keptBefore_ = 0;  // bytes kept since the file was last made durable, before this batch
     Outcome outcome_;
 };
+
+// Makes what the open file took durable in the file that now bears its name: the name checked
+// against the open file (device and inode), the file opened again by its name and given again
+// what it took since it was last made durable when the name is gone or points elsewhere, then
+// one fdatasync. 0, or the errno of the step that failed.
+int makeDurable(const std::filesystem::path& file);
+// Bytes taken since the file was last made durable, and for how long the oldest of them waits:
+// the writer makes it durable past a bound of either.
+size_t bytesSinceDurable();
+std::chrono::steady_clock::duration timeSinceDurable();
 
 }  // namespace dailylog::sink

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string>
 
@@ -21,9 +22,12 @@ struct LineLoss {
 
 // The stamp a log line begins with, or empty.
 std::string stampOf(const std::string& line);
+// The text of the line that says how many lines were lost, and between which times.
+std::string lossText(const LineLoss& loss, const std::string& reason);
 
 // A list of log lines that never grows past its bounds: when full, the oldest lines go, and what
-// went is kept count of until taken.
+// went is kept count of until taken. Each line added gets the next number, so that a writer can
+// tell which of them it took and whether one it waits for was let go.
 class LogList {
 public:
     static constexpr std::size_t kMaxLines = 50000;
@@ -34,6 +38,15 @@ public:
         lines_.clear();
         bytes_ = 0;
     }
+    // The number the next line gets, and the first line's.
+    uint64_t appended() const { return appended_; }
+    uint64_t frontNumber() const { return appended_ - lines_.size(); }
+    // Past the number of the newest line the bounds let go.
+    uint64_t droppedThrough() const { return droppedThrough_; }
+    // Every line, taken away for a writer; given back in front of the newer ones when it could
+    // not write them (the bounds then let the oldest go).
+    std::deque<std::string> takeAll();
+    void putBack(std::deque<std::string> older);
     std::size_t size() const { return lines_.size(); }
     bool empty() const { return lines_.empty(); }
     const std::string& operator[](std::size_t index) const { return lines_[index]; }
@@ -47,8 +60,12 @@ public:
     void addLost(const LineLoss& earlier);
 
 private:
+    void keepBounds();
+
     std::deque<std::string> lines_;
     std::size_t bytes_ = 0;
+    uint64_t appended_ = 0;
+    uint64_t droppedThrough_ = 0;
     LineLoss lost_;
 };
 

@@ -39,6 +39,7 @@ void log(int16_t base, const std::string& text) { Lib_Public::TraceLog(base, -1,
 
 // The operator stopped the start-up: the program ends here, with no shut-down and no mail.
 [[noreturn]] void endAtOnce() {
+    dailylog::writeLastLines(kCaller);
     std::fflush(nullptr);
     std::_Exit(0);
 }

@@ -212,13 +212,17 @@ void Frm_Main::processUnprocessedData(bool& abortStartup) {
     const platform::ScopedFlag walker(PbBCheckFRADx55EnCours);
     markDrainStart();
     for (int16_t station = 1; station <= PbINbStations && !abortStartup && !Abandon; ++station) {
-        FRADx55::StationWalk(PbINoBase, station, kCaller, abortStartup, FRADx55::Moment::AfterDelete,
-                             [&](const EnregFRADx55& enreg) {
-                                 const std::string textValue = VBA::Trim(FRADx55::Texte(enreg));
-                                 if (FRADx55::needsReplay(textValue))
-                                     Frm_MainBis::get().UDPDataArrival(station, textValue, true, abortStartup,
-                                                                       kCaller);
-                                 return true;
-                             });
+        // Each record leaves its line in the log, as the drain's, before it is deleted and handed on.
+        const FRADx55::WalkActions actions{
+            [&](const EnregFRADx55& enreg) { FRADx55::logRecord(station, enreg); },
+            [&](const EnregFRADx55& enreg) {
+                const std::string textValue = VBA::Trim(FRADx55::Texte(enreg));
+                if (FRADx55::needsReplay(textValue))
+                    Frm_MainBis::get().UDPDataArrival(station, textValue, true, abortStartup, kCaller);
+            }};
+        // A log that takes no lines leaves the records for the periodic drain.
+        if (FRADx55::StationWalk(PbINoBase, station, kCaller, abortStartup, actions) ==
+            FRADx55::WalkEnd::LogRefused)
+            return;
     }
 }

@@ -81,9 +81,10 @@ int main(int argc, char** argv) {
                 run.percentileMs(0.5), run.percentileMs(0.99), run.longestMs());
     bool met = alive && rssGrowthMb < 48 && run.answered == run.queries && run.percentileMs(0.99) < 100;
     if (smallDisk) {
-        const bool kept = freeAfter >= dailylog::sink::kReserveFloor;
+        const uintmax_t reserve = e2e::logReserveOf(site.logFolder());
+        const bool kept = freeAfter >= reserve;
         std::printf("small disk: %.1f MB free after, reserve %.1f MB: %s\n", double(freeAfter) / 1e6,
-                    double(dailylog::sink::kReserveFloor) / 1e6, kept ? "kept" : "NOT kept");
+                    double(reserve) / 1e6, kept ? "kept" : "NOT kept");
         met = met && kept;
     }
     std::printf("goal (memory at most 48 MB above idle, every reply, p99 under 100 ms%s): %s\n",

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 
+#include "foundation/DailyLog.h"
 #include "platform/NumericLocale.h"
 #include "platform/StopSignals.h"
 #include "platform/forms/QtPresenter.h"
@@ -27,7 +28,8 @@ int main(int argc, char** argv) {
     // A start-up that gave up has unloaded the window already.
     const int code = win->Loaded() ? application.exec() : 0;
     // The shut-down has run; the windows that live for the whole run are not torn down after
-    // the application object.
+    // the application object. The log's writer gets its last lines to the file first.
+    dailylog::writeLastLines("Frm_Main:Form_Unload");
     std::fflush(nullptr);
     std::_Exit(code);
 }

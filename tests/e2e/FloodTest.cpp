@@ -46,21 +46,25 @@ TEST(Flood, LongTextsOnASmallDiskKeepMemoryAndLogBoundedAndEveryTimeQueryAnswere
     EXPECT_LT(flooded - idle, kMemoryLimitKiB) << idle << " KiB idle, " << flooded << " KiB flooded";
     EXPECT_GT(logAfter, logBefore);
     EXPECT_LE(logAfter, logBefore + kRoom);
-    EXPECT_GE(e2e::freeBytes(site.logFolder()), dailylog::sink::kReserveFloor);
+    EXPECT_GE(e2e::freeBytes(site.logFolder()), e2e::logReserveOf(site.logFolder()));
 
     // Room again: the log takes lines, and a station the flood did not touch is handed on.
     fs::remove(site.logFolder() / "older files");
     const std::string after = "<NoStation:2><CurrLib:After the flood>";
     e2e::sendDatagram(site.port(2), after);
-    ASSERT_TRUE(program.waitForLog("TimerDataArrival_Timer: Chaine: " + after)) << "not handed on";
+    ASSERT_TRUE(program.waitForLog("TimerDataArrival_Timer: Chaine: " + after, std::chrono::seconds(30)))
+        << "not handed on";
     ASSERT_EQ(program.terminate(), 0);
-    EXPECT_GE(e2e::freeBytes(site.logFolder()), dailylog::sink::kReserveFloor);
+    EXPECT_GE(e2e::freeBytes(site.logFolder()), e2e::logReserveOf(site.logFolder()));
 
     const std::string log = program.log();
     // What did not fit went, the oldest first (the refusal's own report and the queue's first
     // warning among them): one line says how many and from when to when.
-    EXPECT_EQ(e2e::countLines(log, "Warning: Log: Free space below the log's reserve: "), 1);
-    EXPECT_EQ(e2e::countLines(log, " lines lost, from 09:00:"), 1);
+    std::string lossLines;
+    for (size_t at = log.find(" lines lost"); at != std::string::npos; at = log.find(" lines lost", at + 1))
+        lossLines += log.substr(log.rfind('\n', at) + 1, log.find('\n', at) - log.rfind('\n', at)) + "\n";
+    EXPECT_EQ(e2e::countLines(log, "Warning: Log: Free space below the log's reserve: "), 1) << lossLines;
+    EXPECT_EQ(e2e::countLines(log, " lines lost, from 09:00:"), 1) << lossLines;
     EXPECT_EQ(e2e::foreignLogLines(log), std::vector<std::string>{});
 }
 

@@ -48,10 +48,14 @@ bool swapAsAnotherAccount(const fs::path& file, const fs::path& aside, const fs:
            WEXITSTATUS(status) == 0;
 }
 
+// Messages whose line is in the log: once, or twice when a day's file that lost its name was
+// given again what it took since it was last made durable (a line twice rather than nowhere).
 int heardOnce(const std::string& log, const e2e::StationTraffic& traffic) {
     int heard = 0;
-    for (const std::string& message : traffic.messages)
-        heard += e2e::countLines(log, e2e::heardLine(message)) == 1;
+    for (const std::string& message : traffic.messages) {
+        const int lines = e2e::countLines(log, e2e::heardLine(message));
+        heard += lines == 1 || lines == 2;
+    }
     return heard;
 }
 

@@ -20,10 +20,19 @@ TEST(PlayerMessages, LeftBeforeTheStartAreReplayedAndDeleted) {
     EXPECT_FALSE(site.playerMessagesLeft(1));
     EXPECT_FALSE(site.playerMessagesLeft(2));
 
-    // The hand-off takes no further action: what shows from outside is the framed replay and
-    // the emptied files (which texts are handed on is a table test of the shell).
-    EXPECT_LT(program.logPosition("Traitement des données non encore traitées: Start"),
-              program.logPosition("Traitement des données non encore traitées: End"));
+    // Each message leaves its drain line inside the framed replay before it is deleted (which
+    // texts are handed on is a table test of the shell).
+    const size_t start = program.logPosition("Traitement des données non encore traitées: Start");
+    const size_t end = program.logPosition("Traitement des données non encore traitées: End");
+    EXPECT_LT(start, end);
+    for (const char* line :
+         {"read: <NoStation:1><CurrNature:Mus><CurrLib:Morceau A> |Nature: EVT  |CurrNature: Mus",
+          "read: <rds:rt>Now playing |Nature: RDS  |CurrNature: ",
+          "read: <NoStation:2><CurrNature:Pub><CurrLib:Spot B> |Nature: EVT  |CurrNature: Pub",
+          "read: <RDS:PS>RELAYTON |Nature: RDS  |CurrNature: "}) {
+        const size_t at = program.logPosition(std::string("UDP: Data FRADx55 ") + line);
+        EXPECT_TRUE(at > start && at < end) << line;
+    }
     EXPECT_EQ(program.terminate(), 0);
 }
 

@@ -59,7 +59,21 @@ protected:
         PbBFrmSetupChargee = true;
     }
 
+    // The writer's jobs ended and taken back, as the events they ask for would (the writer is a
+    // thread of its own).
+    static void written() { dailylog::waitWritten(10000); }
+
+    // The lines so far made durable in the day's file: what it held is then never given again
+    // to a file that takes its name.
+    static dailylog::Durability durable() {
+        const dailylog::Ticket ticket = dailylog::requestDurable(dailylog::nextLine(), "Test");
+        written();
+        return dailylog::durability(ticket);
+    }
+
+    // What waits reaches the file first.
     std::vector<std::string> fileLines(const std::string& day) const {
+        dailylog::waitWritten(10000);
         return linesOf(support::readWindowsFile(logFolder() / (day + ".Log")));
     }
 

@@ -30,7 +30,7 @@ protected:
     void SetUp() override {
         DailyLog::SetUp();
         fs::create_directories(logFolder());
-        const std::string size = "size=" + std::to_string(dailylog::sink::kReserveFloor + kRoom);
+        const std::string size = "size=" + std::to_string(dailylog::sink::fileSystemLeaving(kRoom));
         if (::mount("tmpfs", logFolder().c_str(), "tmpfs", 0, size.c_str()) != 0)
             GTEST_SKIP() << "cannot mount a small tmpfs for the log folder (" << std::strerror(errno)
                          << "): the full-disk cases need root";
@@ -48,6 +48,11 @@ protected:
         ::statvfs(logFolder().c_str(), &space);
         return uint64_t(space.f_bavail) * space.f_frsize;
     }
+    uint64_t reserve() const {
+        struct statvfs space {};
+        ::statvfs(logFolder().c_str(), &space);
+        return dailylog::sink::reserveOf(uint64_t(space.f_blocks) * space.f_frsize);
+    }
 
 private:
     bool mounted_ = false;
@@ -59,9 +64,12 @@ TEST_F(DailyLogFullDisk, TheLogKeepsItsReserveAndWhenRoomComesBackTellsWhatWasLo
     TraceLog(-1, -1, -1, "first");
     // The day's file takes lines until the next batch would eat into the reserve.
     const std::string text(1000, 'x');
-    for (int i = 0; windows.engine.mails.empty() && i < 5000; ++i) TraceLog(-1, -1, -1, text);
+    for (int i = 0; windows.engine.mails.empty() && i < 5000; ++i) {
+        TraceLog(-1, -1, -1, text);
+        written();  // one line a batch, as lines that come one by one
+    }
     ASSERT_EQ(windows.engine.mails.size(), 1u);  // the refusal, reported once
-    EXPECT_GE(freeBytes(), dailylog::sink::kReserveFloor);
+    EXPECT_GE(freeBytes(), reserve());
     const std::vector<std::string> before = fileLines("20240301");
     const uintmax_t sizeBefore = fs::file_size(logFolder() / "20240301.Log");
     EXPECT_GT(sizeBefore, kRoom - kOldFile - 16 * 1024);
@@ -69,6 +77,7 @@ TEST_F(DailyLogFullDisk, TheLogKeepsItsReserveAndWhenRoomComesBackTellsWhatWasLo
         advance(1);
         TraceLog(-1, -1, -1, "waiting line " + std::to_string(i));
     }
+    written();  // a try under way gives its lines back
     EXPECT_EQ(fileLines("20240301"), before);
     EXPECT_EQ(windows.engine.mails.size(), 1u);
     EXPECT_EQ(countContaining(copyOf(logbuffers::fileBuffer()),
@@ -82,6 +91,7 @@ TEST_F(DailyLogFullDisk, TheLogKeepsItsReserveAndWhenRoomComesBackTellsWhatWasLo
     const std::vector<std::string> waiting = copyOf(logbuffers::fileBuffer());
     advance(1000);
     TraceLog(-1, -1, -1, "room again");
+    written();
     EXPECT_TRUE(logbuffers::fileBuffer().empty());
 
     // After what was there: the line for the lost ones, then the newest lines, those that fit.
@@ -102,26 +112,65 @@ TEST_F(DailyLogFullDisk, TheLogKeepsItsReserveAndWhenRoomComesBackTellsWhatWasLo
     EXPECT_TRUE(std::regex_search(loss, std::regex(R"(^\d\d:\d\d:\d\d:\d\d\d :)"))) << loss;
     // Half the room came back into use; the other half takes the next lines at once.
     EXPECT_LE(fs::file_size(logFolder() / "20240301.Log") - sizeBefore, kOldFile / 2);
-    EXPECT_GE(freeBytes(), dailylog::sink::kReserveFloor);
+    EXPECT_GE(freeBytes(), reserve());
     TraceLog(-1, -1, -1, "next");
     EXPECT_EQ(fileTexts("20240301").back(), "next");
     EXPECT_EQ(windows.engine.mails.size(), 1u);
 
     // Short of room again the same day: the new refusal is reported as the first one was.
-    for (int i = 0; windows.engine.mails.size() < 2 && i < 5000; ++i) TraceLog(-1, -1, -1, text);
+    for (int i = 0; windows.engine.mails.size() < 2 && i < 5000; ++i) {
+        TraceLog(-1, -1, -1, text);
+        written();
+    }
     EXPECT_EQ(windows.engine.mails.size(), 2u);
     EXPECT_EQ(countContaining(copyOf(logbuffers::fileBuffer()),
                               "Err: 61 (Free space below the log's reserve (" + kLogFolder + "20240301.Log)"),
               1u);
 }
 
-TEST(DailyLogReserve, IsAFiftiethOfTheFileSystemAndNeverLessThanItsFloor) {
-    using dailylog::sink::kReserveFloor;
+// A share of the file system capped at an absolute size: small disks are used until nearly full,
+// large ones are never refused with gigabytes free.
+TEST(DailyLogReserve, IsAShareOfTheFileSystemCappedAtFourGibibytes) {
+    constexpr uint64_t MiB = uint64_t(1) << 20, GiB = uint64_t(1) << 30;
     const std::pair<uint64_t, uint64_t> cases[] = {
-        {0, kReserveFloor},
-        {kReserveFloor, kReserveFloor},
-        {50 * kReserveFloor, kReserveFloor},
-        {500ull << 30, 10ull << 30},
+        {0, 0},
+        {32 * MiB, 32 * MiB * 15 / 100},
+        {100 * MiB, 15 * MiB},
+        {20 * GiB, 3 * GiB},
+        {2048 * GiB, 4 * GiB},
     };
     for (const auto& [size, reserve] : cases) EXPECT_EQ(dailylog::sink::reserveOf(size), reserve) << size;
+    for (const uint64_t room : {uint64_t(0), MiB, 30 * GiB})
+        EXPECT_GE(dailylog::sink::fileSystemLeaving(room) -
+                      dailylog::sink::reserveOf(dailylog::sink::fileSystemLeaving(room)),
+                  room);
+}
+
+// The free-space query's answer as a large disk gives it: a reserve capped at 4 GiB logs on
+// with 30 GB free on 2 TiB, and stops, saying why, once less than the cap is free.
+TEST_F(DailyLog, OnATwoTebibyteDiskTheLogStopsOnlyBelowTheCappedReserve) {
+    constexpr uint64_t GiB = uint64_t(1) << 30;
+    uint64_t available = 30'000'000'000;
+    dailylog::sink::setSpaceQuery([&](int, dailylog::sink::Space& space) {
+        space = {2048 * GiB, available, 4096};
+        return true;
+    });
+    loadSettings();
+    TraceLog(-1, -1, -1, "thirty gigabytes free");
+    EXPECT_EQ(fileTexts("20240301"), (std::vector<std::string>{"thirty gigabytes free"}));
+
+    available = 4 * GiB;
+    TraceLog(-1, -1, -1, "at the cap");
+    written();
+    EXPECT_EQ(fileTexts("20240301"), (std::vector<std::string>{"thirty gigabytes free"}));
+    EXPECT_EQ(countContaining(copyOf(logbuffers::fileBuffer()),
+                              "Err: 61 (Free space below the log's reserve (" + kLogFolder + "20240301.Log)"),
+              1u);
+
+    available = 5 * GiB;
+    advance(1000);
+    TraceLog(-1, -1, -1, "above it again");
+    const auto texts = fileTexts("20240301");
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), "above it again");
 }

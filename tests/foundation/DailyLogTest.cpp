@@ -89,6 +89,7 @@ TEST_F(DailyLog, EarlyLinesReachTheFileInOrderOnceSettingsAndFolderAreKnown) {
     EXPECT_FALSE(fs::exists(logFolder() / "20240301.Log"));  // the window's load writes nothing
     TraceLog(-1, -1, -1, "three");
     TraceLog(-1, -1, -1, "four");
+    written();
     EXPECT_TRUE(logbuffers::earlyBuffer().empty());
     EXPECT_TRUE(logbuffers::fileBuffer().empty());
     EXPECT_EQ(fileTexts("20240301"), (std::vector<std::string>{"one", "deux é", "three", "four"}));
@@ -145,7 +146,9 @@ TEST_F(DailyLog, AFlushNamesItsFileOrDatesItYesterdayAndEmptiesTheListItIsGiven)
     logbuffers::LogList copyPath;
     copyPath.add("for the mailing copy");
     std::string nameText = "Relaytone_Copie";
+    written();
     Lib_Public::TraceLogForce(copyPath, nameText, false, "Test:Copie");
+    written();
     EXPECT_TRUE(copyPath.empty());
     EXPECT_EQ(nameText, "Relaytone_Copie");
     // Today's header is written already: the named file gets the lines alone.
@@ -155,6 +158,7 @@ TEST_F(DailyLog, AFlushNamesItsFileOrDatesItYesterdayAndEmptiesTheListItIsGiven)
     dayBefore.add("late for yesterday");
     nameText = "  ";
     Lib_Public::TraceLogForce(dayBefore, nameText, true, "Test:Hier");
+    written();
     EXPECT_EQ(nameText, "20240229");
     const auto lineList = fileLines("20240229");
     ASSERT_FALSE(lineList.empty());
@@ -171,6 +175,7 @@ TEST_F(DailyLog, FirstFlushOfTheDayPurgesDatedFilesOlderThan45Days) {
         std::ofstream(logFolder() / name) << "x";
     loadSettings();
     TraceLog(-1, -1, -1, "x");
+    written();
 
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(logFolder()))
@@ -223,6 +228,7 @@ TEST_F(DailyLog, FailedWriteKeepsTheLinesReportsOncePerFaultAndWritesThemLater) 
     fs::create_directories(file);  // the day's file cannot be opened
     TraceLog(-1, -1, -1, "one");
     TraceLog(-1, -1, -1, "two");
+    written();
     EXPECT_EQ(windows.main.exports.size(), 1u);
     EXPECT_EQ(windows.engine.mails.size(), 1u);
     EXPECT_GE(logbuffers::fileBuffer().size(), 2u);
@@ -237,12 +243,14 @@ TEST_F(DailyLog, FailedWriteKeepsTheLinesReportsOncePerFaultAndWritesThemLater) 
     EXPECT_EQ(countContaining(texts, "Err: 75 (Path/File access error"), 1u);
     EXPECT_EQ(countContaining(fileLines("20240301"), "App.Version: "), 1u);
     EXPECT_TRUE(logbuffers::fileBuffer().empty());
+    EXPECT_EQ(durable(), dailylog::Durability::Durable);
 
     // The same fault again after the recovery, the same day: reported again.
     fs::remove(file);
     fs::create_directories(file);
-    advance(1000);  // the open file's name is checked again once a second
+    advance(1000);
     TraceLog(-1, -1, -1, "four");
+    written();
     EXPECT_EQ(windows.engine.mails.size(), 2u);
     fs::remove(file);
     advance(1000);
@@ -289,6 +297,7 @@ TEST_F(DailyLog, APipeInTheDayFilesPlaceNeitherHoldsTheProgramNorTakesTheLines) 
     }
     writing.get();
     TraceLog(-1, -1, -1, "two");
+    written();
     EXPECT_EQ(windows.engine.mails.size(), 1u);  // the failed write, reported once
 
     fs::remove(file);
@@ -309,12 +318,14 @@ TEST_F(DailyLog, ADayFileSwappedForALinkIsNeverWrittenThrough) {
     const fs::path file = logFolder() / "20240301.Log", victim = drive.root() / "root-script.sh";
     std::ofstream(victim) << "#!/bin/sh\n";
     TraceLog(-1, -1, -1, "one");
+    EXPECT_EQ(durable(), dailylog::Durability::Durable);
     fs::remove(file);
     fs::create_symlink(victim, file);
-    advance(1000);  // the open file's name is checked again once a second
     TraceLog(-1, -1, -1, "two;reboot");
+    written();
     advance(1000);
     TraceLog(-1, -1, -1, "three");
+    written();
     EXPECT_EQ(support::readBytes(victim), "#!/bin/sh\n");
     EXPECT_EQ(windows.engine.mails.size(), 1u);  // the refusal, reported once
 
@@ -329,37 +340,40 @@ TEST_F(DailyLog, ADayFileSwappedForALinkIsNeverWrittenThrough) {
     EXPECT_EQ(texts.back(), "four");
 }
 
+// What the lost file took since it was last made durable is written again into the new one.
 TEST_F(DailyLog, DeletedLogFolderIsMadeAgainWithoutLosingLines) {
     loadSettings();
     TraceLog(-1, -1, -1, "one");
+    written();
     fs::remove_all(drive.root() / "AudioLog");
-    advance(1000);  // the open file's name is checked again once a second
     TraceLog(-1, -1, -1, "two");
-    EXPECT_EQ(fileTexts("20240301"), (std::vector<std::string>{"two"}));
+    EXPECT_EQ(fileTexts("20240301"), (std::vector<std::string>{"one", "two"}));
     EXPECT_TRUE(windows.engine.mails.empty());
 }
 
+// The name is checked against the open file before each batch: a file deleted, replaced or moved
+// away is opened again by its name and first takes again what the lost one took since it was
+// last made durable (a line twice rather than nowhere); once durable, only the next lines.
 TEST_F(DailyLog, ADayFileDeletedReplacedOrMovedMeanwhileGetsTheNextLines) {
     loadSettings();
     const fs::path file = logFolder() / "20240301.Log";
     TraceLog(-1, -1, -1, "one");
+    written();
     fs::remove(file);
-    advance(1000);  // the open file's name is checked again once a second
     TraceLog(-1, -1, -1, "two");
-    EXPECT_EQ(fileTexts("20240301"), (std::vector<std::string>{"two"}));
+    EXPECT_EQ(fileTexts("20240301"), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(durable(), dailylog::Durability::Durable);
 
     const fs::path copy = logFolder() / "copy.tmp";
     fs::copy_file(file, copy);
     fs::rename(copy, file);  // as an editor saves it
-    advance(1000);
     TraceLog(-1, -1, -1, "three");
-    EXPECT_EQ(fileTexts("20240301"), (std::vector<std::string>{"two", "three"}));
+    EXPECT_EQ(fileTexts("20240301"), (std::vector<std::string>{"one", "two", "three"}));
 
     fs::rename(file, logFolder() / "archive.Log");  // moved away, still a file elsewhere
-    advance(1000);
     TraceLog(-1, -1, -1, "four");
-    EXPECT_EQ(fileTexts("20240301"), (std::vector<std::string>{"four"}));
-    EXPECT_EQ(fileTexts("archive"), (std::vector<std::string>{"two", "three"}));
+    EXPECT_EQ(fileTexts("20240301"), (std::vector<std::string>{"three", "four"}));
+    EXPECT_EQ(fileTexts("archive"), (std::vector<std::string>{"one", "two", "three"}));
 }
 
 // Short lines meet the bound on their count, long ones the bound on their bytes: the newest stay,
@@ -566,6 +580,7 @@ TEST_F(DailyLog, EachRebootAdviceIsGivenOncePerRun) {
     loadSettings();
     for (int day = 0; day < 4; ++day) {  // uptime 42, 43, 44, 45: each header checks again
         TraceLog(-1, -1, -1, "day " + std::to_string(day));
+        written();
         advance(24 * 3600 * 1000);
     }
     std::vector<std::string> texts;

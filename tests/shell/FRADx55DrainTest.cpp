@@ -27,36 +27,17 @@
 #include "platform/Dialogs.h"
 #include "platform/btrcall/Btrcall.h"
 #include "shell/ShellState.h"
-#include "tests/support/WrittenLog.h"
+#include "tests/shell/FRADx55Fixture.h"
 #include "tests/support/TempSite.h"
+#include "tests/support/WrittenLog.h"
 #include "tests/tools/automation/AutomationSide.h"
 
 namespace {
 
-const std::string kData = "C:\\AL_Data\\";
+using fradx55test::kData;
 
-class FRADx55Drain : public support::SiteTest {
+class FRADx55Drain : public fradx55test::TwoStations {
 protected:
-    void SetUp() override {
-        std::filesystem::create_directories(drive.host(kData));
-        std::string failureText;
-        ASSERT_EQ(automation::createBaseFiles(kData, 2, {55}, failureText), 0) << failureText;
-        PbSDossierDataBase[0] = kData;
-        PbTBases[0].Dossier_Data = kData;
-        PbINbStations = 2;
-        Lib_Data_BTrieve::seams::setWait([](int32_t) {});
-        Lib_Data_BTrieve::FichierPervasiveOuvrir(0, 1, 2, 55, 0);
-        PbBFRADx55Ouvert = true;
-        PbBCheckFRADx55EnCours = false;
-        // The drain deletes a record once its line is in the day's file.
-        support::writeLogToFiles(drive);
-        support::clearLogged();
-        platform::dialogs::queueAnswers({"ignore", "ignore", "ignore"});
-    }
-    void TearDown() override {
-        Lib_Data_BTrieve::seams::setEngine({});
-        Lib_Data_BTrieve::FichierPervasiveFermer(0, 1, 2, 55);
-    }
     void writeOut(int station, int n, const std::string& textValue, const std::string& nature = "EVT") {
         automation::MessageWriter writer;
         ASSERT_EQ(writer.open(kData, station), 0);
@@ -216,7 +197,7 @@ std::vector<LogRefusal> logRefusals() {
     return {
         {"its disk full to the log's reserve",
          [](const fs::path& folder) {
-             const std::string size = "size=" + std::to_string(dailylog::sink::kReserveFloor + (1 << 20));
+             const std::string size = "size=" + std::to_string(dailylog::sink::fileSystemLeaving(1 << 20));
              if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, size.c_str()) != 0) return false;
              const std::string block(1 << 16, 'f');
              std::ofstream filler(folder / "filler", std::ios::binary);
@@ -311,8 +292,9 @@ TEST_F(FRADx55DrainAndLog, WhileTheLogTakesNoLinesTheRecordsStayForTheNextDrain)
     }
 }
 
-// The log stops taking lines between two records: the record whose line it did not take stays,
-// and so does every record after it; its line may then come twice, never not at all.
+// The log stops taking lines between two slices of the drain (here, once station 1's records
+// are durably logged and their deletes begin): the records whose lines it did not take stay for
+// the next drain; a line may come twice, never not at all.
 TEST_F(FRADx55DrainAndLog, ALogThatStopsMidDrainKeepsTheRecordItDidNotTake) {
     writeOut(1, 1, "<CurrLib:Un>");
     writeOut(1, 2, "<CurrLib:Deux>");
@@ -330,15 +312,15 @@ TEST_F(FRADx55DrainAndLog, ALogThatStopsMidDrainKeepsTheRecordItDidNotTake) {
     });
     bool wasFound = false;
     UDPDataArrival_10_Check_FRADx55(0, 0, wasFound);
-    EXPECT_EQ(left(), std::make_pair(int64_t(1), int64_t(1)));
+    EXPECT_EQ(left(), std::make_pair(int64_t(0), int64_t(1)));
 
     way.allow(logFolder());
     nextSecond();
     UDPDataArrival_10_Check_FRADx55(0, 0, wasFound);
     EXPECT_EQ(left(), std::make_pair(int64_t(0), int64_t(0)));
     EXPECT_EQ(lineList("UDP: Data FRADx55 read: <CurrLib:Un>").size(), 1u);
-    EXPECT_GE(lineList("UDP: Data FRADx55 read: <CurrLib:Deux>").size(), 1u);
-    EXPECT_EQ(lineList("UDP: Data FRADx55 read: <CurrLib:Trois>").size(), 1u);
+    EXPECT_EQ(lineList("UDP: Data FRADx55 read: <CurrLib:Deux>").size(), 1u);
+    EXPECT_GE(lineList("UDP: Data FRADx55 read: <CurrLib:Trois>").size(), 1u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "foundation/DailyLog.h"
 #include "foundation/LogBuffers.h"
 #include "foundation/RunState.h"
 #include "platform/WinPath.h"
@@ -33,6 +34,7 @@ void writeLogToFiles(const support::TempDriveC& drive) {
 }
 
 std::vector<std::string> loggedLines(const std::string& fragment) {
+    dailylog::waitWritten(10000);
     std::vector<std::string> found;
     const auto take = [&](const std::string& line) {
         if (line.find(fragment) != std::string::npos) found.push_back(line);
@@ -49,6 +51,9 @@ std::vector<std::string> loggedLines(const std::string& fragment) {
 }
 
 void clearLogged() {
+    // Made durable first: the log gives a file that lost its name only what was not yet durable.
+    (void)dailylog::requestDurable(dailylog::nextLine(), "Test");
+    dailylog::waitWritten(10000);
     for (const fs::path& file : dayFiles()) fs::remove(file);
     logbuffers::earlyBuffer().clear();
     logbuffers::fileBuffer().clear();

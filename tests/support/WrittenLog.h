@@ -18,7 +18,8 @@ void writeLogToFiles(const support::TempDriveC& drive);
 // Every line holding the fragment: the day's files (when the log writes to files), in name order,
 // then the lines still waiting in the buffers.
 std::vector<std::string> loggedLines(const std::string& fragment);
-// No line anywhere: the buffers emptied and the day's files removed.
+// No line anywhere: the buffers emptied and the day's files removed (once durable, so that none
+// of their lines is given again to the next file).
 void clearLogged();
 
 }  // namespace support

@@ -12,6 +12,8 @@
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
+#include "foundation/DailyLogSink.h"
+
 namespace e2e {
 namespace fs = std::filesystem;
 
@@ -79,6 +81,12 @@ uintmax_t freeBytes(const fs::path& folder) {
     struct statvfs space {};
     if (::statvfs(folder.c_str(), &space) != 0) return 0;
     return uintmax_t(space.f_bavail) * space.f_frsize;
+}
+
+uintmax_t logReserveOf(const fs::path& folder) {
+    struct statvfs space {};
+    if (::statvfs(folder.c_str(), &space) != 0) return 0;
+    return dailylog::sink::reserveOf(uint64_t(space.f_blocks) * space.f_frsize);
 }
 
 }  // namespace e2e

@@ -39,5 +39,7 @@ FloodRun runFlood(uint16_t floodPort, uint16_t queryPort, const FloodOptions& op
 uintmax_t logBytes(const std::filesystem::path& folder);
 // The free bytes of the file system holding the folder, as an unprivileged writer sees them.
 uintmax_t freeBytes(const std::filesystem::path& folder);
+// The free space the log keeps on the folder's file system.
+uintmax_t logReserveOf(const std::filesystem::path& folder);
 
 }  // namespace e2e

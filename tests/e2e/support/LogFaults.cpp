@@ -12,11 +12,12 @@
 #include <QUdpSocket>
 
 #include "foundation/DailyLogSink.h"
+#include "tests/e2e/support/Flood.h"
 
 namespace e2e {
 namespace fs = std::filesystem;
 
-size_t withLogReserve(size_t room) { return dailylog::sink::kReserveFloor + room; }
+size_t withLogReserve(size_t room) { return dailylog::sink::fileSystemLeaving(room); }
 
 double StationTraffic::longestMs() const {
     return latencyMs.empty() ? 0.0 : *std::max_element(latencyMs.begin(), latencyMs.end());
@@ -91,8 +92,10 @@ std::vector<LogFaultPhase> runLogFaults(const E2eSite& site, const std::string& 
     fs::remove(file, ec);
     if (full) {
         disk->fill();
-        disk->leaveRoom(
-            withLogReserve(size_t(double(perSecond) * 2.5 * double(options.roomLength.count()) / 1000.0)));
+        // The new day's file first takes again what the moved one held and the log had not yet
+        // made durable (at most all it took until the fault), then the lines to come.
+        disk->leaveRoom(logReserveOf(site.logFolder()) + start + perSecond +
+                        size_t(double(perSecond) * 2.5 * double(options.roomLength.count()) / 1000.0));
     }
     phase("room again", options.roomLength);
     return phases;

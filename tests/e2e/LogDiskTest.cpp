@@ -1,0 +1,87 @@
+// The real program's log on real disks: a large backlog of player messages replayed at start-up
+// while a station asks the time, a frozen log file system (fsfreeze), and a file-system error
+// after a drain (ext4 remounted read-only, then repaired): time replies stay quick and every
+// message deleted from the files is in the log.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/support/Backlog.h"
+#include "tests/e2e/support/E2eProgram.h"
+#include "tests/e2e/support/TimeProbe.h"
+#include "tests/support/Mounts.h"
+#include "tests/support/Programs.h"
+
+namespace {
+
+const std::string kReplayStart = "Traitement des données non encore traitées: Start";
+const std::string kReplayEnd = "Traitement des données non encore traitées: End";
+
+TEST(LogDisk, ABacklogOf20000MessagesIsReplayedWhileEveryTimeReplyStaysQuick) {
+    constexpr int kPerStation = 10000;
+    e2e::E2eSite site;
+    e2e::addBacklog(site, kPerStation);
+    e2e::E2eProgram program(site);
+    e2e::TimeProbe probe(site.port(1));
+    ASSERT_TRUE(program.waitForLog(kReplayStart, std::chrono::seconds(30))) << program.log();
+    const auto from = e2e::TimeProbe::Clock::now();
+    ASSERT_TRUE(program.waitForLog(kReplayEnd, std::chrono::seconds(120)));
+    const auto to = e2e::TimeProbe::Clock::now();
+    probe.stop();
+    EXPECT_GT(probe.queriesBetween(from, to), 10);
+    EXPECT_LT(probe.longestWaitMs(from, to), 100.0);
+    EXPECT_FALSE(site.playerMessagesLeft(1));
+    EXPECT_FALSE(site.playerMessagesLeft(2));
+    ASSERT_EQ(program.terminate(), 0);
+    // Waiting at the stop, found in the log after the start.
+    EXPECT_EQ(e2e::backlogLogged(program.log(), kPerStation), 2 * kPerStation);
+}
+
+// Five seconds of a frozen log disk, as a snapshot backup makes: the time is answered throughout,
+// and what the stations sent meanwhile reaches the file once it thaws.
+TEST(LogDisk, AFrozenLogFileSystemHoldsNoTimeReplyAndItsLinesComeAfter) {
+    e2e::E2eSite site;
+    support::Ext4Image disk(site.root() / "log.img", site.logFolder(), 64u << 20);
+    if (!disk.mounted()) GTEST_SKIP() << disk.failure();
+    e2e::E2eProgram program(site);
+    ASSERT_TRUE(program.waitForStartUp()) << program.log();
+    e2e::TimeProbe probe(site.port(1));
+    ASSERT_TRUE(support::eventually([&] { return !probe.samples().empty(); }, std::chrono::seconds(5)));
+
+    ASSERT_TRUE(disk.freeze()) << disk.failure();
+    const auto from = e2e::TimeProbe::Clock::now();
+    std::vector<std::string> sent;
+    for (int i = 0; e2e::TimeProbe::Clock::now() - from < std::chrono::seconds(5); ++i) {
+        sent.push_back("<NoStation:2><CurrLib:Frozen " + std::to_string(i) + ">");
+        e2e::sendDatagram(site.port(2), sent.back());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const auto to = e2e::TimeProbe::Clock::now();
+    ASSERT_TRUE(disk.thaw()) << disk.failure();
+    EXPECT_GT(probe.queriesBetween(from, to), 50);
+    EXPECT_LT(probe.longestWaitMs(from, to), 100.0);
+    probe.stop();
+
+    for (const std::string& text : sent)
+        EXPECT_TRUE(program.waitForLog("UDP: Data arrival Bis: " + text)) << text;
+    EXPECT_EQ(program.terminate(), 0);
+}
+
+// A file-system error right after the start-up replay: the disk takes no more writes and is
+// repaired; every message the replay deleted is in the repaired log.
+TEST(LogDisk, AFileSystemErrorAfterADrainLeavesEveryMessageInTheLog) {
+    constexpr int kPerStation = 100;
+    e2e::E2eSite site;
+    support::Ext4Image disk(site.root() / "log.img", site.logFolder(), 64u << 20);
+    if (!disk.mounted()) GTEST_SKIP() << disk.failure();
+    e2e::addBacklog(site, kPerStation);
+    e2e::E2eProgram program(site);
+    ASSERT_TRUE(program.waitForLog(kReplayEnd, std::chrono::seconds(60))) << program.log();
+    ASSERT_TRUE(disk.triggerError());
+    EXPECT_EQ(program.terminate(), 0);
+    ASSERT_TRUE(disk.repair()) << disk.failure();
+
+    EXPECT_FALSE(site.playerMessagesLeft(1));
+    EXPECT_FALSE(site.playerMessagesLeft(2));
+    EXPECT_EQ(e2e::backlogLogged(program.log(), kPerStation), 2 * kPerStation);
+}
+
+}  // namespace
