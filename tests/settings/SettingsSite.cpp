@@ -7,6 +7,7 @@
 #include <QUdpSocket>
 
 #include "engine/Frm_MainBis.h"
+#include "foundation/DailyLog.h"
 #include "foundation/LogBuffers.h"
 #include "foundation/RunState.h"
 #include "foundation/Site.h"
@@ -75,6 +76,7 @@ void SettingsSite::writeBaseSettings(const std::string& text) const {
 }
 
 std::vector<std::string> SettingsSite::logLines() {
+    dailylog::waitWritten(10000);  // lines the writer holds are in neither the buffers nor the file
     std::vector<std::string> lines;
     const fs::path folder = platform::winpath::toHost(PbSDossierLog);
     if (!PbSDossierLog.empty() && fs::is_directory(folder)) {
