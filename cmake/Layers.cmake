@@ -32,13 +32,14 @@ endfunction()
 # tests/engine).
 set(AL3_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;AL3_BIN_DIR=${CMAKE_BINARY_DIR}/bin;AL3_SOURCE_DIR=${PROJECT_SOURCE_DIR};PULSE_SERVER=unix:/nonexistent/al3-no-sound-server")
 
-# al3_test_folder(name [WHOLE_RUNS n] DEPENDS lib... SOURCES file...): one GoogleTest executable
-# per test folder, of the listed sources.
+# al3_test_folder(name [WHOLE_RUNS n] [ALONE regex] DEPENDS lib... SOURCES file...): one GoogleTest
+# executable per test folder, of the listed sources. The tests whose names match ALONE run with no
+# other test beside them: they measure the program's reply times, not the machine's load.
 # CTest runs each of its tests in a process of its own, and the test <name>.RunWhole runs them
 # all in one process n times over (default 2, 0 for none), so that no test leans on a fresh
 # process or leaves state behind for the next.
 function(al3_test_folder name)
-  cmake_parse_arguments(ARG "" "WHOLE_RUNS" "DEPENDS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "WHOLE_RUNS;ALONE" "DEPENDS;SOURCES" ${ARGN})
   if(NOT DEFINED ARG_WHOLE_RUNS)
     set(ARG_WHOLE_RUNS 2)
   endif()
@@ -62,6 +63,14 @@ function(al3_test_folder name)
     "if(${name}_TESTS)\n"
     "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${environment}\" LABELS ${name})\n"
     "endif()\n")
+  if(ARG_ALONE)
+    file(APPEND ${environment_script}
+      "foreach(test IN LISTS ${name}_TESTS)\n"
+      "  if(test MATCHES \"${ARG_ALONE}\")\n"
+      "    set_tests_properties(\${test} PROPERTIES RUN_SERIAL TRUE)\n"
+      "  endif()\n"
+      "endforeach()\n")
+  endif()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment_script})
   if(ARG_WHOLE_RUNS GREATER 0)
     add_test(NAME ${name}.RunWhole COMMAND ${name} --gtest_repeat=${ARG_WHOLE_RUNS})
