@@ -43,8 +43,9 @@ void wait(int32_t milliseconds) {
 
 void endProcess() {
     if (ender()) return ender()();
-    // The operator's confirmed quit: the shut-down has run, only the buffered lines are left.
-    Lib_Public::TraceLogForce("Lib_Data_BTrieve_2:ErreurBTrieve");
+    // The operator's confirmed quit: the shut-down has run, only the buffered lines are left, and
+    // the log's writer gets them to the file before the process ends.
+    dailylog::writeLastLines("Lib_Data_BTrieve_2:ErreurBTrieve");
     std::fflush(nullptr);
     std::_Exit(0);
 }
