@@ -40,6 +40,18 @@ FloodRun runFlood(uint16_t floodPort, uint16_t queryPort, const FloodOptions& op
     bool waiting = false;
     qint64 askedAt = 0, nextQuery = 0;
     const qint64 end = qint64(options.length.count()) * 1000000;
+    const auto takeReplies = [&] {
+        while (requester.hasPendingDatagrams()) {
+            const bool time = requester.receiveDatagram().data().startsWith("<Relaytone_Time:");
+            if (waiting && time) {
+                run.latencyMs.push_back(double(clock.nsecsElapsed() - askedAt) / 1e6);
+                ++run.answered;
+                waiting = false;
+            }
+        }
+        if (waiting && clock.nsecsElapsed() - askedAt > qint64(options.replyLimit.count()) * 1000000)
+            waiting = false;
+    };
     while (clock.nsecsElapsed() < end) {
         const qint64 now = clock.nsecsElapsed();
         for (const int due = int(double(options.perSecond) * double(now) / 1e9); run.sent < due; ++run.sent) {
@@ -54,16 +66,12 @@ FloodRun runFlood(uint16_t floodPort, uint16_t queryPort, const FloodOptions& op
             askedAt = clock.nsecsElapsed();
             nextQuery = askedAt + qint64(options.queryEvery.count()) * 1000000;
         }
-        while (requester.hasPendingDatagrams()) {
-            const bool time = requester.receiveDatagram().data().startsWith("<Relaytone_Time:");
-            if (waiting && time) {
-                run.latencyMs.push_back(double(clock.nsecsElapsed() - askedAt) / 1e6);
-                ++run.answered;
-                waiting = false;
-            }
-        }
-        if (waiting && clock.nsecsElapsed() - askedAt > qint64(options.replyLimit.count()) * 1000000)
-            waiting = false;
+        takeReplies();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    // The last query has its full time to be answered, as every other one had.
+    while (waiting) {
+        takeReplies();
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return run;
