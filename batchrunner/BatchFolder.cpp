@@ -10,7 +10,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/Cp1252.h"
 #include "platform/LogText.h"
@@ -51,13 +50,10 @@ std::string printable(const std::string& name) {
     return platform::logtext::visible(platform::cp1252::isUtf8(name) ? name : platform::cp1252::toUtf8(name));
 }
 
-bool trusted(uid_t owner) { return owner == ::geteuid() || owner == 0; }
-
 std::string fileRefusal(const struct stat& file) {
     if (S_ISLNK(file.st_mode)) return "a symbolic link";
     if (!S_ISREG(file.st_mode)) return "not a normal file";
-    if (!trusted(file.st_uid)) return "owned by user " + std::to_string(file.st_uid);
-    if ((file.st_mode & 022) != 0) return "writable by group or others";
+    if (std::string refusal = platform::trustedfolder::othersCanWrite(file); !refusal.empty()) return refusal;
     if (file.st_size > proc::kBatchFileLimit)
         return "larger than " + std::to_string(proc::kBatchFileLimit) + " bytes";
     return {};

@@ -16,10 +16,7 @@ namespace {
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 std::string distrust(const struct stat& info) {
-    if (!S_ISDIR(info.st_mode)) return "not a folder";
-    if (info.st_uid != ::geteuid() && info.st_uid != 0) return "owned by user " + std::to_string(info.st_uid);
-    if ((info.st_mode & 022) != 0) return "writable by group or others";
-    return {};
+    return S_ISDIR(info.st_mode) ? othersCanWrite(info) : "not a folder";
 }
 
 Opened refused(fs::path at, std::string refusal) {
@@ -42,6 +39,12 @@ std::string openRefusal(int error, int parent, const fs::path& name) {
 }
 
 }  // namespace
+
+std::string othersCanWrite(const struct stat& info) {
+    if (info.st_uid != ::geteuid() && info.st_uid != 0) return "owned by user " + std::to_string(info.st_uid);
+    if ((info.st_mode & 022) != 0) return "writable by group or others";
+    return {};
+}
 
 Opened open(const fs::path& root, const fs::path& folder, Missing missing) {
     const fs::path below = folder.lexically_normal().lexically_relative(root.lexically_normal());

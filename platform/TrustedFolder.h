@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "platform/UniqueFd.h"
 
 namespace platform::trustedfolder {
@@ -15,6 +17,10 @@ struct Opened {
     std::string refusal;       // why `at` is not trusted; empty when it is only missing
     bool missing() const { return !fd && refusal.empty(); }
 };
+
+// Why another account could change what these figures describe: it is owned by a user other
+// than this process's and root, or group or others may write it; empty when none can.
+std::string othersCanWrite(const struct stat& info);
 
 enum class Missing { Stop, Create };
 

@@ -4,13 +4,13 @@
 
 #include <fstream>
 #include <optional>
-#include <thread>
 
 #include <QJsonArray>
 
 #include "tests/e2e/support/E2eProgram.h"
 #include "tests/e2e/support/ProcessMemory.h"
 #include "tests/platform/mail/SmtpPeer.h"
+#include "tests/support/Programs.h"
 
 namespace {
 
@@ -43,11 +43,13 @@ TEST(LogMail, AHundredMegabyteLogGoesWholeWithinAHundredMegabytesOfTheIdleMemory
     ASSERT_TRUE(e2e::resetPeakResident(program.pid()));
 
     std::optional<QJsonObject> mail;
-    for (int i = 0; i < 1800 && !mail; ++i) {
-        for (const QJsonObject& received : peer.received())
-            if (!received["attachments"].toArray().isEmpty()) mail = received;
-        if (!mail) std::this_thread::sleep_for(100ms);
-    }
+    support::eventually(
+        [&] {
+            for (const QJsonObject& received : peer.received())
+                if (!received["attachments"].toArray().isEmpty()) mail = received;
+            return mail.has_value();
+        },
+        180s);
     const long peak = e2e::peakResidentKiB(program.pid());
     ASSERT_TRUE(mail) << program.log().substr(0, 4000);
     EXPECT_EQ(program.terminate(), 0);
