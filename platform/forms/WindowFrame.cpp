@@ -144,6 +144,31 @@ std::optional<QRect> realClient(const QWidget& window) {
                           handle->devicePixelRatio());
 }
 
+std::optional<QPoint> clientInFrame(const QWidget& window) {
+    QWindow* handle = onScreen(window);
+    if (!handle) return std::nullopt;
+    xcb_connection_t* connection = framedByWindowManager() ? x11Connection() : nullptr;
+    if (!connection) return window.geometry().topLeft() - window.frameGeometry().topLeft();
+    // Each window's place is in its parent's: summed from the client up to the frame, they do
+    // not change while the frame is dragged.
+    QPoint inFrame;
+    auto child = xcb_window_t(handle->winId());
+    for (int depth = 0; depth < 16; ++depth) {
+        const auto tree = own(xcb_query_tree_reply(connection, xcb_query_tree(connection, child), nullptr));
+        const auto geometry =
+            own(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, child), nullptr));
+        if (!tree || !geometry) return std::nullopt;
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE) {
+            inFrame += QPoint(geometry->border_width, geometry->border_width);
+            const qreal scale = handle->devicePixelRatio();
+            return QPoint(qRound(inFrame.x() / scale), qRound(inFrame.y() / scale));
+        }
+        inFrame += QPoint(geometry->x + geometry->border_width, geometry->y + geometry->border_width);
+        child = tree->parent;
+    }
+    return std::nullopt;
+}
+
 void askFramePlace(QWidget& window, QPoint frame) {
     if (!moveWindow(window, frame, XCB_GRAVITY_NORTH_WEST)) window.move(frame);
 }

@@ -25,6 +25,10 @@ void moveClientTo(QWidget& window, QPoint client);
 // record of a window's size lags behind a resize until the server has done it).
 std::optional<QRect> realClient(const QWidget& window);
 
+// Where the window's own area lies in its frame, read in one go from the window system, so that
+// a drag under way does not change it.
+std::optional<QPoint> clientInFrame(const QWidget& window);
+
 // True where a window manager frames and places the windows (X11), so that a place asked
 // before the window was mapped must be checked once it is.
 bool framedByWindowManager();

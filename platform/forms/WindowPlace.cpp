@@ -1,8 +1,9 @@
 // Window places: the frame asked of the window manager, checked against where it really is once
-// the manager had its turn, corrected once by the difference, and read back from the screen.
+// the manager had its turn, corrected by the difference, and read back from the screen.
 #include "platform/forms/WindowPlace.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include <QGuiApplication>
@@ -24,6 +25,10 @@ constexpr int kTitlePixels = 24;
 constexpr int kManagersTurnMs = 250;
 // After a window is framed, when its frame is looked at again.
 constexpr int kSettlingChecksMs[] = {600, 1500, 3500};
+// A manager that does not put the frame where it is asked is asked again this often at most,
+// then left its way.
+constexpr int kCorrectionsAtMost = 3;
+constexpr int kRedrawsAtMost = 3;
 
 // The value as set when the window still has its pixels (a layout may have refused a size).
 double twipsOf(int pixels, double asSet) {
@@ -43,6 +48,12 @@ bool placedByItsState(const QWidget& window) {
 std::optional<QRect> normalFrame(const QWidget& window) {
     if (placedByItsState(window)) return std::nullopt;
     return realFrame(window);
+}
+
+// Two places a pixel apart are one at a scale other than 1: the server's pixels are rounded.
+bool apart(const QWidget& window, QPoint a, QPoint b) {
+    const int slack = window.devicePixelRatio() == 1.0 ? 0 : 1;
+    return std::abs(a.x() - b.x()) > slack || std::abs(a.y() - b.y()) > slack;
 }
 
 // Moves the frame of a window on screen by what it lacks to reach the place.
@@ -110,10 +121,11 @@ double WindowPlace::Width(const QWidget& window) const { return twipsOf(window.w
 double WindowPlace::Height(const QWidget& window) const { return twipsOf(window.height(), height_); }
 
 void WindowPlace::PlaceFrame(QWidget& window, QPoint frame) {
+    redraws_ = 0;
     if (framedByWindowManager() && !awaitsFrame_) {
         if (const auto real = normalFrame(window)) {
             // Asked of the manager as a frame's place; checked once it had its turn.
-            asked_ = Asked{frame};
+            asked_ = Asked{frame, 0, std::nullopt};
             seen_ = frame;
             if (real->topLeft() != frame) askFramePlace(window, frame);
             checkLater(window);
@@ -139,7 +151,7 @@ QPoint WindowPlace::framePixels(const QWidget& window) const {
     if (!framedByWindowManager()) return window.pos();
     // As asked while the manager has not had its turn; else where it really is (a correction
     // the manager refused included); else where it was last put or seen; else where Qt has it.
-    if (asked_ && !asked_->corrected) return asked_->frame;
+    if (asked_ && asked_->corrections == 0) return asked_->frame;
     if (!awaitsFrame_)
         if (const auto real = normalFrame(window)) return real->topLeft();
     if (seen_) return *seen_;
@@ -166,20 +178,52 @@ void WindowPlace::check(QWidget& window) {
         correct(window, *real, asked_ ? asked_->frame : real->topLeft()))
         return;
     if (!asked_) {
-        seen_ = real->topLeft();
+        settle(window, *real);
         return;
     }
     const Asked asked = *asked_;
     asked_.reset();
-    if (asked.corrected || real->topLeft() == asked.frame) {
-        // Done, or the manager would not have it: the place is where the window is.
-        seen_ = real->topLeft();
+    const bool there = !apart(window, real->topLeft(), asked.frame);
+    if (there || asked.corrections >= kCorrectionsAtMost ||
+        (asked.corrections > 0 && !actedInPart(window, *real, asked))) {
+        // Done, or the manager would not have it (or the operator moved it meanwhile): the
+        // place is where the window is.
+        settle(window, *real);
         return;
     }
-    correct(window, *real, asked.frame);
+    correct(window, *real, asked.frame, asked.corrections);
 }
 
-bool WindowPlace::correct(QWidget& window, const QRect& real, QPoint wanted) {
+bool WindowPlace::actedInPart(const QWidget& window, const QRect& real, const Asked& asked) const {
+    // A busy manager may draw the frame again around the window while it moves it, or move it
+    // short of the screen's edge; an operator's drag moves the frame with the window in it, and
+    // not off the screen so soon.
+    const auto borders = clientInFrame(window);
+    if (borders && asked.borders && apart(window, *borders, *asked.borders)) return true;
+    const QRect area = availableArea();
+    const QRect wanted(asked.frame, real.size());
+    return area.contains(wanted) && !area.contains(real);
+}
+
+void WindowPlace::settle(const QWidget& window, const QRect& real) {
+    seen_ = real.topLeft();
+    if (const auto borders = clientInFrame(window)) settled_ = Settled{real.topLeft(), *borders};
+}
+
+bool WindowPlace::putBackRedrawn(QWidget& window, const QRect& real) {
+    if (!settled_ || redraws_ >= kRedrawsAtMost) return false;
+    // An operator's drag moves the frame with the window in it; only the manager changes what
+    // lies between them.
+    const auto borders = clientInFrame(window);
+    if (!borders || !apart(window, *borders, settled_->borders) ||
+        !apart(window, real.topLeft(), settled_->frame))
+        return false;
+    ++redraws_;
+    return correct(window, real, settled_->frame);
+}
+
+bool WindowPlace::correct(QWidget& window, const QRect& real, QPoint wanted, int corrections) {
+    const auto borders = clientInFrame(window);
     const QSize kept = holdSize(window, real);
     if (kept != real.size()) wanted = fittedOnScreen(wanted, kept, availableArea());
     seen_ = wanted;
@@ -187,7 +231,7 @@ bool WindowPlace::correct(QWidget& window, const QRect& real, QPoint wanted) {
     // The manager did not act on the frame's place (or took it for the window's own): the
     // window's own area moves by the difference, which every manager follows.
     if (wanted != real.topLeft()) moveFrameBy(window, wanted - real.topLeft());
-    asked_ = Asked{wanted, true};
+    asked_ = Asked{wanted, corrections + 1, borders};
     checkLater(window);
     return true;
 }
@@ -205,6 +249,8 @@ QSize WindowPlace::holdSize(QWidget& window, const QRect& frame) {
 
 void WindowPlace::Showing(QWidget& window) {
     awaitsFrame_ = false;
+    redraws_ = 0;
+    settled_.reset();
     target_.reset();
     asked_.reset();
     if (placedByItsState(window)) return;
@@ -240,7 +286,7 @@ void WindowPlace::Framed(QWidget& window) {
     // The frame may not fit the screen (a size kept from a larger one, or the frame not counted
     // when the size was held).
     asked_.reset();
-    correct(window, *real, heldOnScreen(asked, real->size(), availableArea()));
+    if (!correct(window, *real, heldOnScreen(asked, real->size(), availableArea()))) settle(window, *real);
     // A busy manager may draw the title bar late, or finish its placement after the check:
     // the frame is looked at again while it settles.
     for (const int ms : kSettlingChecksMs)
@@ -252,6 +298,7 @@ void WindowPlace::keepWithinScreen(QWidget& window) {
     const auto real = normalFrame(window);
     const QRect area = availableArea();
     if (!real || area.isEmpty()) return;
+    if (putBackRedrawn(window, *real)) return;
     // What no operator's drag makes: a frame larger than the area, a title bar above it.
     if (real->width() > area.width() || real->height() > area.height() || real->top() < area.top())
         correct(window, *real, heldOnScreen(real->topLeft(), real->size(), area));
@@ -262,7 +309,13 @@ void WindowPlace::Moved(QWidget& window) {
     // Exposed before its frame was there: framed once the manager has moved it into it.
     if (awaitsFrame_) return Framed(window);
     if (asked_) return;
-    if (const auto real = normalFrame(window)) seen_ = real->topLeft();
+    const auto real = normalFrame(window);
+    if (!real) return;
+    seen_ = real->topLeft();
+    // Dragged by the operator: the new place is the one to keep.
+    if (const auto borders = clientInFrame(window);
+        settled_ && borders && !apart(window, *borders, settled_->borders))
+        settled_->frame = real->topLeft();
 }
 
 void WindowPlace::StateChanged(QWidget& window, bool wasMaximised) {

@@ -29,7 +29,7 @@ public:
 
     // Puts the frame at this point of the screen, in pixels. On a desktop whose window manager
     // frames the windows, a window on screen is asked for the place, and once the manager has
-    // had time to act, its frame is checked and moved once by what it lacks.
+    // had time to act, its frame is checked and moved by what it lacks.
     void PlaceFrame(QWidget& window, QPoint frame);
     // Puts the frame's centre on the area's; a window not framed yet is centred again with its
     // frame once it is.
@@ -44,6 +44,16 @@ public:
     bool AwaitsFrame() const { return awaitsFrame_; }
 
 private:
+    struct Asked {
+        QPoint frame;
+        int corrections = 0;            // moves by what the window manager left out
+        std::optional<QPoint> borders;  // where the window's own area lay in the frame then
+    };
+    struct Settled {
+        QPoint frame;
+        QPoint borders;  // where the window's own area lies in the frame
+    };
+
     QPoint framePixels(const QWidget& window) const;
     QSize frameSize(const QWidget& window) const;
     // A place or a size asked of a window on screen, checked a moment later.
@@ -51,7 +61,16 @@ private:
     void check(QWidget& window);
     // Brings the frame to the place, and within the screen, by moving the window's own area by
     // the difference; false when it is there already.
-    bool correct(QWidget& window, const QRect& real, QPoint wanted);
+    bool correct(QWidget& window, const QRect& real, QPoint wanted, int corrections = 0);
+    // Whether a frame not where a correction asked it is the manager's doing, to be corrected
+    // again, rather than the operator's.
+    bool actedInPart(const QWidget& window, const QRect& real, const Asked& asked) const;
+    // The frame's place once the manager is done with it, kept with what lies between the frame
+    // and the window, so that a frame the manager draws again later can be put back.
+    void settle(const QWidget& window, const QRect& real);
+    // A busy manager may draw the frame again around the window once it is placed, a taller
+    // title bar shifting the frame: put back where it was settled.
+    bool putBackRedrawn(QWidget& window, const QRect& real);
     // A frame larger than the screen's free area, or with its title bar above it, brought
     // within it.
     void keepWithinScreen(QWidget& window);
@@ -60,18 +79,16 @@ private:
     QSize holdSize(QWidget& window, const QRect& frame);
 
     double left_ = 0, top_ = 0, width_ = 0, height_ = 0;
-    std::optional<QPoint> seen_;  // the frame's place as last put or seen on screen
-    struct Asked {
-        QPoint frame;
-        bool corrected = false;  // moved once by what the window manager left out
-    };
-    std::optional<Asked> asked_;     // asked of a window on screen, not yet checked
-    int checks_ = 0;                 // checks under way (the last one acts)
-    bool sizeToCheck_ = false;       // back from maximised: the frame may not fit the screen
-    bool awaitsFrame_ = false;       // shown, not yet framed
-    std::optional<QPoint> target_;   // where its frame must be then, when it was asked
-    std::optional<QRect> centreOn_;  // or the area it must be centred on
-    QSize frameExtra_;               // what the frame adds to the window, once seen
+    std::optional<QPoint> seen_;      // the frame's place as last put or seen on screen
+    std::optional<Asked> asked_;      // asked of a window on screen, not yet checked
+    std::optional<Settled> settled_;  // its place once the manager was done with it
+    int redraws_ = 0;                 // frames put back since the window was shown or placed
+    int checks_ = 0;                  // checks under way (the last one acts)
+    bool sizeToCheck_ = false;        // back from maximised: the frame may not fit the screen
+    bool awaitsFrame_ = false;        // shown, not yet framed
+    std::optional<QPoint> target_;    // where its frame must be then, when it was asked
+    std::optional<QRect> centreOn_;   // or the area it must be centred on
+    QSize frameExtra_;                // what the frame adds to the window, once seen
 };
 
 // The frame's place, brought back so that a grip of its title bar lies inside the area.
