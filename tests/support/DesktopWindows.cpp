@@ -230,23 +230,31 @@ void activate(const std::string& display, XWindow window) {
 }
 
 void pressKeys(const std::string& display, XWindow window, const std::string& keys) {
-    activate(display, window);
     // The window manager names the active window before the window takes the input focus in
     // (WM_TAKE_FOCUS); keys before that go to the window that had it. A window the manager
-    // mapped a moment ago may still be given the focus after that: it must keep it a while.
+    // mapped a moment ago may still be given the focus after that, even instead of this one:
+    // the focus must stay here a while, and the window is activated again when it does not.
     xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
-    std::optional<std::chrono::steady_clock::time_point> focusedSince;
-    waitUntil([&] {
-        const auto focus =
-            own(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-        if (!focus || focus->focus != window) {
-            focusedSince.reset();
-            return false;
-        }
-        const auto now = std::chrono::steady_clock::now();
-        if (!focusedSince) focusedSince = now;
-        return now - *focusedSince >= std::chrono::milliseconds(200);
-    });
+    const auto focusStays = [&] {
+        std::optional<std::chrono::steady_clock::time_point> focusedSince;
+        return waitUntil(
+            [&] {
+                const auto focus =
+                    own(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+                if (!focus || focus->focus != window) {
+                    focusedSince.reset();
+                    return false;
+                }
+                const auto now = std::chrono::steady_clock::now();
+                if (!focusedSince) focusedSince = now;
+                return now - *focusedSince >= std::chrono::milliseconds(200);
+            },
+            std::chrono::seconds(2));
+    };
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        xdotool(display, {"windowactivate", number(int(window))});
+        if (focusStays()) break;
+    }
     xcb_disconnect(connection);
     // A window of this process: Qt takes the activation in a little later, and keys before it
     // miss its shortcuts.
