@@ -25,8 +25,8 @@ constexpr int kTitlePixels = 24;
 constexpr int kManagersTurnMs = 250;
 // After a window is framed, when its frame is looked at again.
 constexpr int kSettlingChecksMs[] = {600, 1500, 3500};
-// A manager that does not put the frame where it is asked is asked again this often at most,
-// then left its way.
+// A manager that does not put the frame where it is asked, or draws it again once it is there,
+// is asked again this often at most, then left its way.
 constexpr int kCorrectionsAtMost = 3;
 constexpr int kRedrawsAtMost = 3;
 
@@ -54,6 +54,13 @@ std::optional<QRect> normalFrame(const QWidget& window) {
 bool apart(const QWidget& window, QPoint a, QPoint b) {
     const int slack = window.devicePixelRatio() == 1.0 ? 0 : 1;
     return std::abs(a.x() - b.x()) > slack || std::abs(a.y() - b.y()) > slack;
+}
+
+// Whether the manager drew the frame anew around the window since the window lay at `borders`
+// in it: an operator's drag moves the frame with the window in it and leaves them as they were.
+bool redrawnSince(const QWidget& window, QPoint borders) {
+    const auto now = clientInFrame(window);
+    return now && apart(window, *now, borders);
 }
 
 // Moves the frame of a window on screen by what it lacks to reach the place.
@@ -196,10 +203,8 @@ void WindowPlace::check(QWidget& window) {
 
 bool WindowPlace::actedInPart(const QWidget& window, const QRect& real, const Asked& asked) const {
     // A busy manager may draw the frame again around the window while it moves it, or move it
-    // short of the screen's edge; an operator's drag moves the frame with the window in it, and
-    // not off the screen so soon.
-    const auto borders = clientInFrame(window);
-    if (borders && asked.borders && apart(window, *borders, *asked.borders)) return true;
+    // short of the screen's edge, where an operator's drag does not put it so soon.
+    if (asked.borders && redrawnSince(window, *asked.borders)) return true;
     const QRect area = availableArea();
     const QRect wanted(asked.frame, real.size());
     return area.contains(wanted) && !area.contains(real);
@@ -212,11 +217,7 @@ void WindowPlace::settle(const QWidget& window, const QRect& real) {
 
 bool WindowPlace::putBackRedrawn(QWidget& window, const QRect& real) {
     if (!settled_ || redraws_ >= kRedrawsAtMost) return false;
-    // An operator's drag moves the frame with the window in it; only the manager changes what
-    // lies between them.
-    const auto borders = clientInFrame(window);
-    if (!borders || !apart(window, *borders, settled_->borders) ||
-        !apart(window, real.topLeft(), settled_->frame))
+    if (!redrawnSince(window, settled_->borders) || !apart(window, real.topLeft(), settled_->frame))
         return false;
     ++redraws_;
     return correct(window, real, settled_->frame);
@@ -313,9 +314,7 @@ void WindowPlace::Moved(QWidget& window) {
     if (!real) return;
     seen_ = real->topLeft();
     // Dragged by the operator: the new place is the one to keep.
-    if (const auto borders = clientInFrame(window);
-        settled_ && borders && !apart(window, *borders, settled_->borders))
-        settled_->frame = real->topLeft();
+    if (settled_ && !redrawnSince(window, settled_->borders)) settled_->frame = real->topLeft();
 }
 
 void WindowPlace::StateChanged(QWidget& window, bool wasMaximised) {
