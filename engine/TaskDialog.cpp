@@ -76,6 +76,7 @@ void TaskDialogControl::Reset() {
     CommonButtons = 0;
     hWndParent = 0;
     ShowTimer = 0;
+    Width = 0;
     buttons_.clear();
     radioButtons_.clear();
     if (IsOpen()) return;  // the open dialog keeps its progress and its state
@@ -94,8 +95,8 @@ void TaskDialogControl::AddRadioButton(const std::string& caption, int32_t id) {
 }
 
 TaskDialogContent TaskDialogControl::Snapshot() const {
-    return {WindowTitle,   MainInstruction, Content,   Footer,   DefaultButton,
-            CommonButtons, hWndParent,      ShowTimer, buttons_, radioButtons_};
+    return {WindowTitle, MainInstruction, Content, Footer,   DefaultButton, CommonButtons,
+            hWndParent,  ShowTimer,       Width,   buttons_, radioButtons_};
 }
 
 TaskDialogWindow* TaskDialogControl::topWindow() const { return top() ? top()->window : nullptr; }

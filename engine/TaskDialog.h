@@ -46,6 +46,7 @@ struct TaskDialogContent {
     int32_t CommonButtons = 0;
     int32_t hWndParent = 0;
     int32_t ShowTimer = 0;
+    int32_t Width = 0;  // dialog units, 0 for as wide as its content
     std::vector<TaskDialogButton> Buttons;
     std::vector<TaskDialogButton> RadioButtons;
     // The ids of the buttons it shows, common ones first (OK alone when none is set).
@@ -87,6 +88,7 @@ public:
     int32_t CommonButtons = 0;    // 22: TaskDialogCommonButton bits
     int32_t hWndParent = 0;       // 23: owner window
     int32_t ShowTimer = 0;        // 31: 1 raises Timer while the dialog is open
+    int32_t Width = 0;            // 6: in dialog units (a quarter of a character's mean width)
 
     // 29 and 41.
     int32_t ProgressBarPosition() const { return progressPosition_; }
@@ -99,9 +101,11 @@ public:
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
 
-    // The callers' other numbered properties (width, icons, flags): this dialog draws itself
-    // and has no use for them.
-    void SetProperty(int32_t /*number*/, int32_t /*value*/) {}
+    // The callers' numbered properties: the width (6); the others (icons, flags) are of no use
+    // to a dialog that draws itself.
+    void SetProperty(int32_t number, int32_t value) {
+        if (number == 6) Width = value;
+    }
 
     // Events: milliseconds since the dialog appeared (every 100 ms while ShowTimer is 1 and
     // the dialog is on top); a button click with its "close the dialog" flag (true unless the

@@ -2,9 +2,10 @@
 #include "engine/TaskDialogWindow.h"
 
 #include <algorithm>
+#include <vector>
 
-#include <QDialogButtonBox>
 #include <QFont>
+#include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "engine/TaskDialog.h"
+#include "platform/forms/ScreenRoom.h"
 
 namespace engine {
 namespace {
@@ -51,6 +53,17 @@ void addText(QVBoxLayout& layout, const std::string& text, bool large = false) {
     layout.addWidget(label);
 }
 
+// As many buttons a row as the width takes, all the widest one's width, in the order given.
+QGridLayout* buttonRows(const std::vector<QPushButton*>& buttons, int width) {
+    auto* rows = new QGridLayout;
+    int widest = 1;
+    for (const QPushButton* button : buttons) widest = std::max(widest, button->sizeHint().width());
+    const int spacing = std::max(rows->spacing(), 6);
+    const int perRow = std::max(1, (width + spacing) / (widest + spacing));
+    for (size_t i = 0; i < buttons.size(); ++i) rows->addWidget(buttons[i], int(i) / perRow, int(i) % perRow);
+    return rows;
+}
+
 }  // namespace
 
 TaskDialogWindow::TaskDialogWindow(TaskDialogControl& control, const TaskDialogContent& content,
@@ -72,16 +85,24 @@ TaskDialogWindow::TaskDialogWindow(TaskDialogControl& control, const TaskDialogC
         layout->addWidget(progress_);
         showProgress(control.ProgressBarLow(), control.ProgressBarHigh(), control.ProgressBarPosition());
     }
-    auto* buttons = new QDialogButtonBox;
+    std::vector<QPushButton*> buttons;
     for (int32_t id : content.ButtonIds()) {
-        QPushButton* button = buttons->addButton(captionOf(id, content), QDialogButtonBox::ActionRole);
+        auto* button = new QPushButton(captionOf(id, content));
         button->setAutoDefault(false);
         if (id == content.DefaultButton) button->setDefault(true);
         connect(button, &QPushButton::clicked, this, [this, id] { control_.ClickButton(id); });
+        buttons.push_back(button);
     }
-    layout->addWidget(buttons);
+    // The set width (else the screen's) holds the dialog, so the buttons wrap into rows within
+    // it, however many a caller adds.
+    const QSize room = platform::forms::roomOnScreen(owner);
+    int width = room.width();
+    if (content.Width > 0) width = std::min(width, fontMetrics().averageCharWidth() * content.Width / 4);
+    layout->addLayout(
+        buttonRows(buttons, width - layout->contentsMargins().left() - layout->contentsMargins().right()));
     addText(*layout, content.Footer);
     setEnabled(control.Enabled());
+    platform::forms::fitToScreen(*this, owner, content.Width > 0 ? width : 0);
 }
 
 void TaskDialogWindow::showProgress(int32_t low, int32_t high, int32_t position) {

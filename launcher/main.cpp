@@ -7,6 +7,7 @@
 
 #include "launcher/Frm_Main_Launch.h"
 #include "platform/NumericLocale.h"
+#include "platform/forms/DesktopSession.h"
 #include "platform/forms/QtPresenter.h"
 #include "platform/process/RuntimeFolder.h"
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     if (form.Holds("/Test")) {
         app = std::make_unique<QApplication>(argc, argv);
         platform::forms::installQtPresenter();
+        platform::forms::stayOutOfSessionRestore();
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }

@@ -84,8 +84,46 @@ FrmSetup::~FrmSetup() { settings::unregisterServices(); }
 logbuffers::LogList& FrmSetup::ListeLog() { return logbuffers::fileBuffer(); }
 
 void FrmSetup::showPage(platform::forms::Form& page) {
-    if (!page.ShownOnce() && !settings::hasStoredPosition(page)) placeBeside(page);
+    if (!page.ShownOnce()) {
+        sizeToContent(page);
+        if (!settings::hasStoredPosition(page)) placeBeside(page);
+    }
     page.Show(platform::forms::vbModeless, this);
+    // A window manager that lifts Options with the page it raises (xfwm4) leaves the other pages
+    // under Options: they are raised again, this page last.
+    for (platform::forms::Form* other : shownPages())
+        if (other != &page) other->raise();
+    page.raise();
+}
+
+std::vector<platform::forms::Form*> FrmSetup::shownPages() {
+    std::vector<platform::forms::Form*> pages;
+    const auto add = [&](auto& page) {
+        if (page.isVisible()) pages.push_back(&page);
+    };
+    if (FrmSetupPeripherique::exists()) add(FrmSetupPeripherique::get());
+    if (FrmSetupDivers::exists()) add(FrmSetupDivers::get());
+    if (FrmSetupSon::exists()) add(FrmSetupSon::get());
+    return pages;
+}
+
+const QScreen* FrmSetup::ownScreen() const {
+    // The screen that holds this window, not the primary one: with two monitors a page opens on
+    // the same one.
+    if (const auto own = platform::forms::realFrame(*this))
+        if (const QScreen* holding = QGuiApplication::screenAt(own->center())) return holding;
+    return screen() ? screen() : QGuiApplication::primaryScreen();
+}
+
+void FrmSetup::sizeToContent(platform::forms::Form& page) {
+    const auto own = platform::forms::realFrame(*this);
+    const auto client = platform::forms::realClient(*this);
+    const QScreen* display = ownScreen();
+    if (!display) return;
+    // Its frame adds what this one's adds.
+    const QSize frame = own && client ? own->size() - client->size() : QSize();
+    const QSize room = (display->availableGeometry().size() - frame).expandedTo(page.minimumSizeHint());
+    page.resize(page.sizeHint().boundedTo(room));
 }
 
 void FrmSetup::placeBeside(platform::forms::Form& page) {
@@ -94,7 +132,7 @@ void FrmSetup::placeBeside(platform::forms::Form& page) {
     // to it when wider (its content scrolls); held to the screen.
     const auto own = platform::forms::realFrame(*this);
     const auto client = platform::forms::realClient(*this);
-    const QScreen* display = QGuiApplication::primaryScreen();
+    const QScreen* display = ownScreen();
     if (!own || !client || !display) return;
     const QRect area = display->availableGeometry();
     // A window never sized takes its layout's size when first shown; its frame adds what this

@@ -11,6 +11,7 @@
 
 class QAction;
 class QMenu;
+class QScreen;
 namespace settings {
 class Writer;
 }
@@ -64,6 +65,11 @@ private:
     // A page shown from this window's buttons, owned by it.
     void showPage(platform::forms::Form& page);
     void placeBeside(platform::forms::Form& page);
+    // At its first show of the run, its content's size held to the free area of this window's
+    // screen: Qt would give a window nobody sized at most two thirds of the screen.
+    void sizeToContent(platform::forms::Form& page);
+    const QScreen* ownScreen() const;
+    static std::vector<platform::forms::Form*> shownPages();
     void repairReceptionAddresses();
     void Enregistrer();
     // A group whose file was not written keeps its flag; the failure is logged and, on screen, shown

@@ -79,7 +79,16 @@ void FrmAbout::Form_Load() {
                           std::to_string(platform::fieldsOf(platform::clock::now()).year));
 }
 
-void FrmAbout::keyPressEvent(QKeyEvent* event) { Lib_Systeme::TouchesEnfoncees(shiftMask(*event)); }
+void FrmAbout::keyPressEvent(QKeyEvent* event) {
+    Lib_Systeme::TouchesEnfoncees(shiftMask(*event));
+    // OK is the box's default and cancel button; Return on the other button presses that one.
+    if (event->modifiers() & ~Qt::KeypadModifier) return;
+    if (event->key() == Qt::Key_Escape) {
+        cmdOK->click();
+    } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        (focusWidget() == cmdSysInfo ? cmdSysInfo : cmdOK)->click();
+    }
+}
 void FrmAbout::keyReleaseEvent(QKeyEvent* event) { Lib_Systeme::TouchesEnfoncees(shiftMask(*event)); }
 
 bool FrmAbout::GetKeyValue(uint32_t root, const std::string& keyName, const std::string& nameText,

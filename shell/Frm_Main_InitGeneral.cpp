@@ -17,6 +17,7 @@
 #include "foundation/SettingsFiles.h"
 #include "foundation/Site.h"
 #include "foundation/WindowHelpers.h"
+#include "platform/Dialogs.h"
 #include "platform/process/RuntimeFolder.h"
 #include "settings/FormPosition.h"
 #include "settings/FrmSetup.h"
@@ -26,8 +27,24 @@
 #include "shell/Lib_Look.h"
 
 namespace {
+
 const char* const kInitGeneral = "Frm_Main:InitGeneral";
+
+// The operator at the screen learns why the program did not start, not only the log's reader.
+// Without a screen (a service run offscreen) nobody could answer a box.
+void tellNoRuntimeFolder(const std::string& title, const std::string& refusal) {
+    const QString platformName = QGuiApplication::platformName();
+    if (platformName == QLatin1String("offscreen") || platformName == QLatin1String("minimal")) return;
+    platform::dialogs::MsgBox(
+        "Le programme ne peut pas démarrer : cet utilisateur n'a pas de dossier de travail privé, "
+        "si bien qu'il ne pourrait pas voir si le programme tourne déjà.\r\n\r\n"
+        "Démarrez-le depuis une session de bureau, ou faites que le dossier personnel de cet "
+        "utilisateur ne soit modifiable que par lui.\r\n\r\nDétail : " +
+            refusal,
+        platform::dialogs::vbCritical | platform::dialogs::vbOKOnly, title);
 }
+
+}  // namespace
 
 void Frm_Main::InitGeneral(bool& abortStartup) {
     using Lib_Public::TraceLog;
@@ -65,6 +82,7 @@ void Frm_Main::InitGeneral(bool& abortStartup) {
     // one, and two copies of one site must never both run: said here, where the log has its file.
     if (const std::string refusal = platform::process::runtimeRefusal(); !refusal.empty()) {
         TraceLog(-1, -1, -1, refusal + " |Sub: " + kInitGeneral);
+        tellNoRuntimeFolder(Caption(), refusal);
         abortStartup = true;
         return;
     }

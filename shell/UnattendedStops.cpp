@@ -3,12 +3,10 @@
 
 #include <string>
 
-#include <QGuiApplication>
-#include <QSessionManager>
-
 #include "foundation/DailyLog.h"
 #include "platform/Dialogs.h"
 #include "platform/StopSignals.h"
+#include "platform/forms/DesktopSession.h"
 #include "platform/forms/Form.h"
 
 namespace shell {
@@ -33,12 +31,8 @@ void installUnattendedStops(platform::forms::Form& mainWindow) {
     platform::dialogs::setStopReport([](const std::string& line) { Lib_Public::TraceLog(-1, -1, -1, line); });
     platform::stopsignals::onStop(mainWindow,
                                   [&mainWindow] { mainWindow.Unload(platform::forms::vbAppTaskManager); });
-#if QT_CONFIG(sessionmanager)
-    // The session manager waits for this handler, so the shut-down ends before the session does.
-    QObject::connect(
-        qGuiApp, &QGuiApplication::commitDataRequest, &mainWindow,
-        [&mainWindow](QSessionManager&) { endOfSession(mainWindow); }, Qt::DirectConnection);
-#endif
+    platform::forms::stayOutOfSessionRestore();
+    platform::forms::stopAtSessionEnd(mainWindow, [&mainWindow] { endOfSession(mainWindow); });
 }
 
 }  // namespace shell

@@ -11,6 +11,7 @@
 
 #include "platform/WinPath.h"
 #include "platform/forms/QtTranslations.h"
+#include "platform/forms/ScreenRoom.h"
 
 namespace platform::forms {
 namespace dlg = platform::dialogs;
@@ -188,6 +189,7 @@ std::optional<std::string> QtPresenter::pickFolder(const std::string& title,
                        hostFolder(initialFolder));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
+    fitToScreen(dialog, dialog.parentWidget());
     if (!runModal(dialog) || dialog.result() != QDialog::Accepted) return std::nullopt;
     return windowsPathOf(dialog.selectedFiles().value(0));
 }
@@ -203,6 +205,8 @@ std::optional<std::string> QtPresenter::pickOpenFile(const std::string& title,
                        QString::fromStdString(qtFilterOf(filter)));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
+    // Its own size (one a former run left in Qt's settings included) runs off a scaled screen.
+    fitToScreen(dialog, dialog.parentWidget());
     if (!runModal(dialog) || dialog.result() != QDialog::Accepted) return std::nullopt;
     return windowsPathOf(dialog.selectedFiles().value(0));
 }

@@ -10,6 +10,8 @@ class ScrolledPart : public QScrollArea {
 public:
     explicit ScrolledPart(QWidget* part) : QScrollArea(part->parentWidget()) {
         setFrameShape(QFrame::NoFrame);
+        // No Tab stop of its own: Tab goes from the boxes before it straight to the part's first.
+        setFocusPolicy(Qt::NoFocus);
         setWidgetResizable(true);
         setWidget(part);
     }

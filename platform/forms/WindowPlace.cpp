@@ -7,6 +7,7 @@
 #include <utility>
 
 #include <QGuiApplication>
+#include <QRegion>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -35,10 +36,15 @@ double twipsOf(int pixels, double asSet) {
     return pixels == pixelsOfTwips(asSet) ? asSet : double(pixels) * kTwipsPerPixel;
 }
 
-QRect availableArea() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableVirtualGeometry() : QRect();
+std::vector<ScreenArea> presentScreens() {
+    std::vector<ScreenArea> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens.push_back({screen->geometry(), screen->availableGeometry()});
+    return screens;
 }
+
+// The free area of the present screen nearest to the frame.
+QRect freeAreaNear(const QRect& frame) { return nearestScreen(frame, presentScreens()).free; }
 
 bool placedByItsState(const QWidget& window) {
     return window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized);
@@ -78,6 +84,32 @@ QPoint fittedOnScreen(QPoint frame, QSize frameSize, const QRect& area) {
     };
     return {fit(frame.x(), frameSize.width(), area.x(), area.width()),
             fit(frame.y(), frameSize.height(), area.y(), area.height())};
+}
+
+ScreenArea nearestScreen(const QRect& frame, const std::vector<ScreenArea>& screens) {
+    // The one it overlaps most, else the one least far from it.
+    const auto overlap = [&](const ScreenArea& s) {
+        const QRect common = s.whole.intersected(frame);
+        return qint64(common.width()) * common.height();
+    };
+    const auto distance = [&](const ScreenArea& s) {
+        const qint64 dx = std::max({0, s.whole.left() - frame.right(), frame.left() - s.whole.right()});
+        const qint64 dy = std::max({0, s.whole.top() - frame.bottom(), frame.top() - s.whole.bottom()});
+        return dx * dx + dy * dy;
+    };
+    const auto best = std::min_element(screens.begin(), screens.end(), [&](const auto& a, const auto& b) {
+        const qint64 overlapA = overlap(a), overlapB = overlap(b);
+        return overlapA != overlapB ? overlapA > overlapB : distance(a) < distance(b);
+    });
+    return best == screens.end() ? ScreenArea{} : *best;
+}
+
+QPoint onPresentScreens(QPoint frame, QSize frameSize, const std::vector<ScreenArea>& screens) {
+    const QRect placed(frame, frameSize);
+    QRegion shown;
+    for (const auto& screen : screens) shown += screen.whole;
+    if (screens.empty() || QRegion(placed).subtracted(shown).isEmpty()) return frame;
+    return fittedOnScreen(frame, frameSize, nearestScreen(placed, screens).free);
 }
 
 QPoint heldOnScreen(QPoint frame, QSize frameSize, const QRect& area) {
@@ -205,8 +237,8 @@ bool WindowPlace::actedInPart(const QWidget& window, const QRect& real, const As
     // A busy manager may draw the frame again around the window while it moves it, or move it
     // short of the screen's edge, where an operator's drag does not put it so soon.
     if (asked.borders && redrawnSince(window, *asked.borders)) return true;
-    const QRect area = availableArea();
     const QRect wanted(asked.frame, real.size());
+    const QRect area = freeAreaNear(wanted);
     return area.contains(wanted) && !area.contains(real);
 }
 
@@ -225,8 +257,9 @@ bool WindowPlace::putBackRedrawn(QWidget& window, const QRect& real) {
 
 bool WindowPlace::correct(QWidget& window, const QRect& real, QPoint wanted, int corrections) {
     const auto borders = clientInFrame(window);
-    const QSize kept = holdSize(window, real);
-    if (kept != real.size()) wanted = fittedOnScreen(wanted, kept, availableArea());
+    const QRect area = freeAreaNear(QRect(wanted, real.size()));
+    const QSize kept = holdSize(window, real, area);
+    if (kept != real.size()) wanted = fittedOnScreen(wanted, kept, area);
     seen_ = wanted;
     if (wanted == real.topLeft() && kept == real.size()) return false;
     // The manager did not act on the frame's place (or took it for the window's own): the
@@ -237,8 +270,7 @@ bool WindowPlace::correct(QWidget& window, const QRect& real, QPoint wanted, int
     return true;
 }
 
-QSize WindowPlace::holdSize(QWidget& window, const QRect& frame) {
-    const QRect area = availableArea();
+QSize WindowPlace::holdSize(QWidget& window, const QRect& frame, const QRect& area) {
     const auto client = realClient(window);
     if (area.isEmpty() || !client) return frame.size();
     const QSize excess = (frame.size() - area.size()).expandedTo(QSize(0, 0));
@@ -256,10 +288,11 @@ void WindowPlace::Showing(QWidget& window) {
     asked_.reset();
     if (placedByItsState(window)) return;
     // Where it was put or last seen (without a window manager, Qt's place is the window's); a
-    // window nobody placed stays where the window manager puts it. On the screen either way.
+    // window nobody placed stays where the window manager puts it. On a present screen either
+    // way: a place on a monitor that is gone comes back wholly on the one nearest to it.
     const std::optional<QPoint> asked = framedByWindowManager() ? seen_ : std::nullopt;
     const QPoint target = asked.value_or(window.pos());
-    const QPoint held = heldOnScreen(target, frameSize(window), availableArea());
+    const QPoint held = onPresentScreens(target, frameSize(window), presentScreens());
     if (asked || held != target) window.move(held);
     if (asked) seen_ = held;
     if (!framedByWindowManager()) {
@@ -287,7 +320,8 @@ void WindowPlace::Framed(QWidget& window) {
     // The frame may not fit the screen (a size kept from a larger one, or the frame not counted
     // when the size was held).
     asked_.reset();
-    if (!correct(window, *real, heldOnScreen(asked, real->size(), availableArea()))) settle(window, *real);
+    if (!correct(window, *real, onPresentScreens(asked, real->size(), presentScreens())))
+        settle(window, *real);
     // A busy manager may draw the title bar late, or finish its placement after the check:
     // the frame is looked at again while it settles.
     for (const int ms : kSettlingChecksMs)
@@ -297,8 +331,9 @@ void WindowPlace::Framed(QWidget& window) {
 void WindowPlace::keepWithinScreen(QWidget& window) {
     if (awaitsFrame_ || asked_) return;  // shown again, or a correction under way
     const auto real = normalFrame(window);
-    const QRect area = availableArea();
-    if (!real || area.isEmpty()) return;
+    if (!real) return;
+    const QRect area = freeAreaNear(*real);
+    if (area.isEmpty()) return;
     if (putBackRedrawn(window, *real)) return;
     // What no operator's drag makes: a frame larger than the area, a title bar above it.
     if (real->width() > area.width() || real->height() > area.height() || real->top() < area.top())

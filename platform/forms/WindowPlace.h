@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include <QPoint>
 #include <QRect>
@@ -76,7 +77,7 @@ private:
     void keepWithinScreen(QWidget& window);
     // The frame brought within the screen's free area when it is larger: the window's own area
     // shrinks by what the frame exceeds it.
-    QSize holdSize(QWidget& window, const QRect& frame);
+    QSize holdSize(QWidget& window, const QRect& frame, const QRect& area);
 
     double left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     std::optional<QPoint> seen_;      // the frame's place as last put or seen on screen
@@ -91,6 +92,16 @@ private:
     QSize frameExtra_;                // what the frame adds to the window, once seen
 };
 
+// A monitor: all of it, and its part free of panels.
+struct ScreenArea {
+    QRect whole;
+    QRect free;
+};
+// The present screen the frame overlaps most, else the one least far from it.
+ScreenArea nearestScreen(const QRect& frame, const std::vector<ScreenArea>& screens);
+// The frame's place as it is when the frame lies on the present screens; else wholly on the
+// free area of the one nearest to it, where it fits.
+QPoint onPresentScreens(QPoint frame, QSize frameSize, const std::vector<ScreenArea>& screens);
 // The frame's place, brought back so that a grip of its title bar lies inside the area.
 QPoint heldOnScreen(QPoint frame, QSize frameSize, const QRect& area);
 // The frame's place, brought back so that the whole frame lies inside the area where it fits.

@@ -3,7 +3,9 @@
 // quit question and the log file dialog above the stay-on-top pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -242,7 +244,40 @@ TEST_P(BoxesOverPages, TheQuitQuestionShowsAboveTheStayOnTopMiscellaneousPage) {
     EXPECT_TRUE(win.Loaded());  // "No"
 }
 
+// Options' two pages, opened one after the other from its buttons, then the first again: each
+// stays in front of Options, whichever the window manager.
+class PagesOverOptions : public MainWindowOnDesktop {};
+
+TEST_P(PagesOverOptions, EveryPageStaysInFrontOfOptions) {
+    keys("ctrl+o");
+    ASSERT_TRUE(optionsLoaded());
+    FrmSetup& options = FrmSetup::get();
+    ASSERT_TRUE(waitUntil([&] { return onScreen(options); }));
+    settle();
+    const auto press = [&](QAbstractButton* button) {
+        support::click(display(),
+                       desktop.onScreen(xid(options), button->mapTo(&options, button->rect().center())));
+    };
+    std::vector<platform::forms::Form*> shown;
+    for (auto [button, page] : {std::pair<QAbstractButton*, platform::forms::Form*>{
+                                    options.CommandDevices, &FrmSetupPeripherique::get()},
+                                {options.CommandMisc, &FrmSetupDivers::get()},
+                                {options.CommandDevices, &FrmSetupPeripherique::get()}}) {
+        SCOPED_TRACE(page->Name());
+        press(button);
+        ASSERT_TRUE(waitUntil([&] { return onScreen(*page) && desktop.named(page->Caption()); }));
+        if (std::find(shown.begin(), shown.end(), page) == shown.end()) shown.push_back(page);
+        for (platform::forms::Form* each : shown)
+            EXPECT_TRUE(waitUntil([&] {
+                return desktop.managerCaughtUp() && desktop.isAbove(xid(*each), xid(options));
+            })) << each->Name()
+                << " below Options";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowManagers, MainWindowOnDesktop, ::testing::ValuesIn(support::windowManagers()),
+                         support::ManagerName());
+INSTANTIATE_TEST_SUITE_P(WindowManagers, PagesOverOptions, ::testing::Values("icewm", "openbox", "xfwm4"),
                          support::ManagerName());
 INSTANTIATE_TEST_SUITE_P(WindowManagers, BoxesOverPages, ::testing::ValuesIn(support::windowManagers()),
                          support::ManagerName());

@@ -1,6 +1,6 @@
 // Window places on a desktop with a window manager: the frame goes where it was asked whatever
-// happened to the window before, reads back where it really is, and keeps its title bar within
-// reach. The frames are read from the X server, not from the program.
+// happened to the window before, reads back where it really is, and comes back on the screen. The frames are
+// read from the X server, not from the program.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -154,20 +154,26 @@ TEST_P(Places, ItReadsWhereTheOperatorLeftItAndComesBackThereWhenShownAgain) {
     EXPECT_TRUE(near(frameAt(page), left)) << frameAt(page).x() << "," << frameAt(page).y();
 }
 
-TEST_P(Places, AStoredPlaceThatPutsTheTitleBarOffTheScreenBringsItBackOnIt) {
+// A place stored on a monitor that is gone (a right-hand one), or partly off the screen, comes
+// back wholly on the screen; a place on it is kept as it is. At the operators' width and at a
+// larger one (desktop_tests.LargerScreen).
+TEST_P(Places, AStoredPlaceOffTheScreenComesBackWhollyOnIt) {
     const QRect area = desktop.workArea();
     ASSERT_FALSE(area.isEmpty());
+    const int right = area.right() + 1;
     const struct {
         const char* what;
         double left, top;
         bool staysPut;
     } cases[] = {
         {"on the screen", 1500, 1500, true},
-        {"partly off the left edge, title bar in reach", -3000, 1500, true},
+        {"against the right edge", (right - 420) * kTwips, 1500, true},
+        {"on the right-hand monitor that is gone", (right + 200) * kTwips, 4500, false},
+        {"a sliver left at the right edge", (right - 100) * kTwips, 1500, false},
+        {"partly off the left edge", -3000, 1500, false},
         {"title bar above the screen", 1500, -600, false},
         {"far above", 1500, -9000, false},
         {"off the left edge", -30000, 1500, false},
-        {"off the right edge", 30000, 1500, false},
         {"below the screen", 1500, 50000, false},
     };
     for (const auto& c : cases) {
@@ -177,15 +183,12 @@ TEST_P(Places, AStoredPlaceThatPutsTheTitleBarOffTheScreenBringsItBackOnIt) {
         page.SetTop(c.top);
         showFramed(page);
         const QRect frame = desktop.frame(xid(page));
-        if (c.staysPut) {
-            EXPECT_TRUE(near(frame.topLeft(), QPoint(int(c.left) / kTwips, int(c.top) / kTwips)));
-        } else {
-            // The whole title bar's height, and enough of its width to take hold of it.
-            EXPECT_GE(frame.top(), area.top());
-            EXPECT_LE(frame.top() + 24, area.bottom() + 1);
-            EXPECT_GE(std::min(frame.right(), area.right()) - std::max(frame.left(), area.left()) + 1, 100)
-                << frame.left() << " " << frame.right();
-        }
+        if (c.staysPut)
+            EXPECT_TRUE(near(frame.topLeft(), QPoint(int(c.left) / kTwips, int(c.top) / kTwips)))
+                << frame.left() << "," << frame.top();
+        else
+            EXPECT_TRUE(area.contains(frame))
+                << frame.left() << "," << frame.top() << " " << frame.width() << "x" << frame.height();
         // What a save stores is where it is, so the next start does not repeat the fault.
         EXPECT_NEAR(page.Left(), frame.left() * kTwips, 1);
         EXPECT_NEAR(page.Top(), frame.top() * kTwips, 1);

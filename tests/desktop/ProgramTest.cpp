@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+
+#include <unistd.h>
 #include <map>
 #include <sstream>
 
 #include "tests/e2e/support/E2eProgram.h"
 #include "tests/support/Desktop.h"
 #include "tests/support/DesktopWindows.h"
+#include "tests/support/NoSessionEnvironment.h"
 #include "tests/support/WindowsFiles.h"
 
 namespace {
@@ -159,6 +163,31 @@ TEST_P(OperatorsDesktop, EveryWindowComesBackWhereTheOperatorLeftItRunAfterRun) 
         EXPECT_EQ(runs[run]["Frm_Main_Height"], 7500);
         EXPECT_EQ(runs[run]["Frm_Main_WindowState"], 0);
     }
+}
+
+// Started with no private folder to be found in (no desktop session's, a home others may write, the
+// temporary folder's name made by another account): on a screen the operator is told, in French,
+// besides the log line, and the program does not run.
+TEST(OperatorsScreen, ARefusedRuntimeFolderIsSaidInABox) {
+    if (::geteuid() != 0) GTEST_SKIP() << "another account's folder needs root";
+    e2e::E2eSite site;
+    const support::NoSessionEnvironment environment(site.root());
+    std::filesystem::create_directory(environment.stableName);
+    ::chown(environment.stableName.c_str(), 65534, 65534);
+    std::filesystem::permissions(environment.home, std::filesystem::perms(0777));
+    e2e::ProgramOptions options;
+    options.onDesktop = true;
+    options.answers = "ok";
+    e2e::E2eProgram program(site, options);
+    ASSERT_TRUE(program.waitForLog("Err: Runtime folder refused: ")) << program.log();
+    EXPECT_EQ(program.waitForExit(std::chrono::seconds(30)), 0) << program.log();
+    const std::string boxes = program.errorOutput();
+    EXPECT_NE(boxes.find("[dialog] Aerolune: Relaytone - "), std::string::npos) << boxes;
+    EXPECT_NE(boxes.find("Le programme ne peut pas démarrer : cet utilisateur n'a pas de dossier de travail "
+                         "privé"),
+              std::string::npos)
+        << boxes;
+    EXPECT_NE(boxes.find("Détail : Err: Runtime folder refused: "), std::string::npos) << boxes;
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, OperatorsDesktop, ::testing::ValuesIn(support::windowManagers()),

@@ -1,10 +1,12 @@
 // The settings windows of the real program on a scaled screen, as operators run them with Qt's
 // high-DPI scaling: 125 %, 150 % and 200 % on the operators' 1366x768, 200 % on 1920x1080
-// (desktop_tests.LargerScreen). Over two starts, Options and its pages fit the screen's free
-// area, title bars on it and buttons in reach (a page's content scrolls where it must), and a
-// page never placed opens beside Options at every start, clear of its buttons.
+// (desktop_tests.LargerScreen). Over three starts, Options and its pages fit the screen's free
+// area, title bars on it and buttons in reach (a page's content scrolls where it must), a page
+// never placed opens beside Options, clear of its buttons, and a page opens at its content's size
+// at every start.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 
 #include "tests/e2e/support/E2eProgram.h"
@@ -65,27 +67,28 @@ protected:
             << text(frame) << " over the buttons of " << text(desktop.frame(options));
     }
 
-    // Two starts on a site of its own: Options opened at the first, Options and both pages at
-    // the second.
-    void startTwice(double scale);
+    // Three starts on a site of its own: Options opened at the first, Options and both pages at
+    // the second and the third.
+    void startThrice(double scale);
 
     DesktopWindows desktop{display()};
 };
 
-TEST_P(ScaledScreen, OptionsAndItsPagesFitTheScreenAndAPageNeverPlacedOpensBesideOptionsAtEveryStart) {
+TEST_P(ScaledScreen, OptionsAndItsPagesFitTheScreenAndOpenAtTheirContentsSizeAtEveryStart) {
     for (const double scale : scalesOfScreen()) {
         SCOPED_TRACE("scale " + std::to_string(scale));
-        ASSERT_NO_FATAL_FAILURE(startTwice(scale));
+        ASSERT_NO_FATAL_FAILURE(startThrice(scale));
     }
 }
 
-void ScaledScreen::startTwice(double scale) {
+void ScaledScreen::startThrice(double scale) {
     e2e::E2eSite site;
     e2e::ProgramOptions options;
     options.onDesktop = true;
     options.locale = "fr_FR.UTF-8";
     options.environment = {"QT_SCALE_FACTOR=" + std::to_string(scale)};
-    for (int run = 1; run <= 2; ++run) {
+    std::map<std::string, QSize> firstSizes;  // each page's own area when it first opened
+    for (int run = 1; run <= 3; ++run) {
         SCOPED_TRACE("start " + std::to_string(run));
         e2e::E2eProgram program(site, options);
         ASSERT_TRUE(
@@ -95,20 +98,32 @@ void ScaledScreen::startTwice(double scale) {
         support::pressKeys(display(), main, "ctrl+o");
         const XWindow setup = shown("Options: Aerolune: Relaytone");
         expectFits(setup, "Options", scale);
-        if (run == 2) {
-            // Neither page was opened before: each opens level with Options, on the screen,
-            // and leaves its buttons in reach.
+        if (run >= 2) {
             for (const auto& [keys, title] :
                  {std::pair{"space", "Options: Périphériques"}, std::pair{"Tab space", "Options: Divers"}}) {
                 SCOPED_TRACE(title);
                 support::pressKeys(display(), setup, keys);
                 const XWindow page = shown(title);
                 expectFits(page, title, scale);
-                EXPECT_TRUE(waitUntil([&] {
-                    return desktop.frame(page).top() == desktop.frame(setup).top();
-                })) << text(desktop.frame(page))
-                    << " beside " << text(desktop.frame(setup));
-                expectClearOfTheButtons(page, setup, scale);
+                if (run == 2) {
+                    // Never opened before: level with Options, on the screen, its buttons in reach.
+                    EXPECT_TRUE(waitUntil([&] {
+                        return desktop.frame(page).top() == desktop.frame(setup).top();
+                    })) << text(desktop.frame(page))
+                        << " beside " << text(desktop.frame(setup));
+                    expectClearOfTheButtons(page, setup, scale);
+                    firstSizes[title] = desktop.client(page).size();
+                } else {
+                    // Where it was left, at its content's size again, not at what Qt gives a
+                    // window nobody sized (two thirds of the screen, the content scrolling).
+                    const QSize first = firstSizes[title];
+                    EXPECT_TRUE(waitUntil([&] {
+                        const QSize now = desktop.client(page).size();
+                        return now.width() >= first.width() - 1 && now.height() >= first.height() - 1;
+                    })) << desktop.client(page).width()
+                        << "x" << desktop.client(page).height() << ", first " << first.width() << "x"
+                        << first.height();
+                }
             }
         }
         ASSERT_EQ(program.terminate(), 0) << program.log();

@@ -7,7 +7,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 
 #include "settings/FrmSetup.h"
 #include "settings/FrmSetupDivers.h"
@@ -75,6 +77,29 @@ TEST_F(PageLayout, EveryBoxOfTheDevicesAndMiscellaneousPagesHasALabel) {
         const auto unnamed = unnamedBoxes(*page);
         EXPECT_TRUE(unnamed.empty()) << unnamed.size() << " unnamed, first "
                                      << (unnamed.empty() ? "" : unnamed[0]);
+    }
+}
+
+// Tab from a page's tab bar lands on a box of the tab it shows, never on the part that scrolls.
+TEST_F(PageLayout, TabFromTheTabBarReachesTheTabsFirstBox) {
+    for (platform::forms::Form* page : {static_cast<platform::forms::Form*>(&FrmSetupPeripherique::get()),
+                                        static_cast<platform::forms::Form*>(&FrmSetupDivers::get())}) {
+        page->Show();
+        page->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page));
+        for (QTabWidget* tabs : page->findChildren<QTabWidget*>()) {
+            for (int t = 0; t < tabs->count(); ++t) {
+                SCOPED_TRACE(page->Name() + ", " + tabs->tabText(t).toStdString());
+                tabs->setCurrentIndex(t);
+                tabs->tabBar()->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(tabs->tabBar(), Qt::Key_Tab);
+                const QWidget* reached = QApplication::focusWidget();
+                ASSERT_NE(reached, nullptr);
+                EXPECT_TRUE(tabs->currentWidget()->isAncestorOf(reached))
+                    << reached->metaObject()->className() << " " << reached->objectName().toStdString();
+            }
+        }
+        page->Hide();
     }
 }
 

@@ -4,6 +4,8 @@
 #include <csignal>
 #include <cstdlib>
 
+#include <QTest>
+
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Registry.h"
@@ -60,6 +62,31 @@ TEST_F(About, ShowsTheVersionAndANoticeEndingThisYear) {
     const std::string notice = about.lblNotice->Caption();
     EXPECT_EQ(notice.substr(notice.size() - yearNumber.size()), yearNumber);
     EXPECT_EQ(about.cmdSysInfo->Caption(), "&Infos système...");
+}
+
+// Return and Escape close the box from wherever the focus is in it, as OK does; Return on the
+// other button presses that one.
+TEST_F(About, ReturnAndEscapeCloseTheBox) {
+    const struct {
+        Qt::Key key;
+        bool focusOnSysInfo;
+        bool closes;
+    } cases[] = {{Qt::Key_Return, false, true},
+                 {Qt::Key_Enter, false, true},
+                 {Qt::Key_Escape, false, true},
+                 {Qt::Key_Escape, true, true},
+                 {Qt::Key_Return, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.key)) + (c.focusOnSysInfo ? " on Infos système" : ""));
+        platform::dialogs::reset();
+        about.Show(platform::forms::vbModeless);
+        QWidget* focused = c.focusOnSysInfo ? about.cmdSysInfo : about.cmdOK;
+        focused->setFocus();
+        QTest::keyClick(focused, c.key);
+        EXPECT_EQ(about.Loaded(), !c.closes);
+        if (!c.closes) awaitBoxUnavailable();  // the system information was asked for instead
+        about.Unload(platform::forms::vbFormCode);
+    }
 }
 
 TEST_F(About, StartsTheProgramThatMsinfoPathNames) {

@@ -32,7 +32,7 @@ Desktop* theDesktop = nullptr;
 
 // The child ends with this process, even when the test dies before it can stop it.
 pid_t spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment,
-            int displayPipe = -1) {
+            int displayPipe = -1, int output = -1) {
     std::vector<char*> argv;
     for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -47,7 +47,7 @@ pid_t spawn(const std::vector<std::string>& arguments, const std::vector<std::st
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(1);
     const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
+    ::dup2(output >= 0 ? output : null, 1);
     ::dup2(null, 2);
     if (displayPipe >= 0) ::dup2(displayPipe, 3);
     ::execvpe(argv[0], argv.data(), envp.data());
@@ -185,6 +185,61 @@ void writePanelSettings(const std::filesystem::path& folder) {
   </property>
 </channel>
 )";
+}
+
+// Runs the command to its end; what it wrote on its standard output.
+std::string captured(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return {};
+    pid_t child = spawn(arguments, environment, -1, fds[1]);
+    ::close(fds[1]);
+    std::string output;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(fds[0], chunk, sizeof chunk)) > 0;) output.append(chunk, size_t(n));
+    ::close(fds[0]);
+    if (child > 0) ::waitpid(child, nullptr, 0);
+    return output;
+}
+
+// The session's settings (xfconf): a failsafe session of xfwm4 alone, no agents, nothing saved
+// at a logout; the desktop's autostart entries hidden but one, which tells the test the session
+// manager's address as the session's programs inherit it.
+void writeSessionSettings(const std::filesystem::path& folder, const std::filesystem::path& addressFile) {
+    const auto channels = folder / "config" / "xfce4" / "xfconf" / "xfce-perchannel-xml";
+    std::filesystem::create_directories(channels);
+    std::ofstream(channels / "xfce4-session.xml") << R"(<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-session" version="1.0">
+  <property name="general" type="empty">
+    <property name="FailsafeSessionName" type="string" value="Failsafe"/>
+    <property name="SaveOnExit" type="bool" value="false"/>
+  </property>
+  <property name="startup" type="empty">
+    <property name="ssh-agent" type="empty"><property name="enabled" type="bool" value="false"/></property>
+    <property name="gpg-agent" type="empty"><property name="enabled" type="bool" value="false"/></property>
+  </property>
+  <property name="sessions" type="empty">
+    <property name="Failsafe" type="empty">
+      <property name="IsFailsafe" type="bool" value="true"/>
+      <property name="Count" type="int" value="1"/>
+      <property name="Client0_Command" type="array">
+        <value type="string" value="xfwm4"/>
+        <value type="string" value="--compositor=off"/>
+      </property>
+      <property name="Client0_Priority" type="int" value="15"/>
+      <property name="Client0_PerScreen" type="bool" value="false"/>
+    </property>
+  </property>
+</channel>
+)";
+    const auto autostart = folder / "config" / "autostart";
+    std::filesystem::create_directories(autostart);
+    std::error_code none;
+    for (const auto& entry : std::filesystem::directory_iterator("/etc/xdg/autostart", none))
+        std::ofstream(autostart / entry.path().filename()) << "[Desktop Entry]\nHidden=true\n";
+    const std::string partial = addressFile.string() + ".part";
+    std::ofstream(autostart / "al3-session-address.desktop")
+        << "[Desktop Entry]\nType=Application\nName=address\nExec=sh -c 'echo \"$SESSION_MANAGER\" > "
+        << partial << " && mv " << partial << " " << addressFile.string() << "'\n";
 }
 
 std::string lower(std::string text) {
@@ -340,5 +395,71 @@ TrayArea::TrayArea(Desktop& desktop, const std::string& kind) {
 }
 
 TrayArea::~TrayArea() { stop(process_); }
+
+XfceSession::XfceSession(Desktop& desktop) : desktop_(desktop) {
+    const auto bus = desktop.sessionBus();
+    if (!bus) return;
+    const auto address = desktop.settingsFolder() / "session-manager";
+    std::filesystem::remove(address);
+    writeSessionSettings(desktop.settingsFolder(), address);
+    desktop.leaveScreen();
+    std::vector<std::string> environment = desktop.environment();
+    environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + *bus);
+    environment.push_back("ICEAUTHORITY=" + (desktop.settingsFolder() / "ICEauthority").string());
+    process_ = spawn({"env", "-u", "SESSION_MANAGER", "xfce4-session"}, environment);
+    Server server(desktop.display());
+    ready_ =
+        server.usable() && pollUntil([&] { return std::filesystem::exists(address); }, process_) &&
+        pollUntil([&] { return lower(server.managerName()).find("xfwm4") != std::string::npos; }, process_) &&
+        server.managesWindows(process_);
+    if (ready_) {
+        std::ifstream(address) >> sessionManager_;
+        ready_ = !sessionManager_.empty();
+    }
+}
+
+XfceSession::~XfceSession() {
+    if (running()) logout();
+    stop(process_);
+}
+
+std::vector<std::string> XfceSession::environment() const {
+    return {"SESSION_MANAGER=" + sessionManager_,
+            "ICEAUTHORITY=" + (desktop_.settingsFolder() / "ICEauthority").string()};
+}
+
+std::string XfceSession::run(const std::vector<std::string>& command) {
+    std::vector<std::string> environment = desktop_.environment();
+    if (const auto bus = desktop_.sessionBus()) environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + *bus);
+    return captured(command, environment);
+}
+
+bool XfceSession::checkpoint() {
+    return run({"gdbus", "call", "--session", "--dest", "org.xfce.SessionManager", "--object-path",
+                "/org/xfce/SessionManager", "--method", "org.xfce.Session.Manager.Checkpoint", ""})
+               .find("()") != std::string::npos;
+}
+
+std::string XfceSession::clientProperties(const std::string& programName) {
+    const std::string clients =
+        run({"gdbus", "call", "--session", "--dest", "org.xfce.SessionManager", "--object-path",
+             "/org/xfce/SessionManager", "--method", "org.xfce.Session.Manager.ListClients"});
+    const std::string prefix = "/org/xfce/SessionClients/";
+    for (size_t at = clients.find(prefix); at != std::string::npos; at = clients.find(prefix, at + 1)) {
+        const std::string path = clients.substr(at, clients.find('\'', at) - at);
+        const std::string properties =
+            run({"gdbus", "call", "--session", "--dest", "org.xfce.SessionManager", "--object-path", path,
+                 "--method", "org.xfce.Session.Client.GetAllSmProperties"});
+        if (properties.find(programName + "'>") != std::string::npos) return properties;
+    }
+    return {};
+}
+
+bool XfceSession::logout() {
+    run({"xfce4-session-logout", "--logout", "--fast"});
+    return pollUntil([] { return false; }, process_, 30s) || gone(process_);
+}
+
+bool XfceSession::running() { return !gone(process_); }
 
 }  // namespace support

@@ -37,6 +37,8 @@ public:
     // and waits until it manages the screen. Nothing to do when it already is.
     bool use(const std::string& manager);
     const std::string& manager() const { return managerName_; }
+    // Stops the window manager started here, so that a session's own can take the screen.
+    void leaveScreen() { stopManager(); }
 
     // The run's desktop, while it exists.
     static Desktop* current();
@@ -81,6 +83,40 @@ public:
 
 private:
     pid_t process_ = -1;
+    bool ready_ = false;
+};
+
+// The desktop run by xfce4-session, as an operator's Xfce session is, for as long as the object
+// lives (or until a logout ends it): xfwm4 is one of its clients, and a program started with
+// environment() joins it. The session and the tests speak through its D-Bus interface and its
+// logout command, as the desktop's own menus do.
+class XfceSession {
+public:
+    explicit XfceSession(Desktop& desktop);
+    ~XfceSession();  // logs out when it still runs, then stops it by its id
+    XfceSession(const XfceSession&) = delete;
+    XfceSession& operator=(const XfceSession&) = delete;
+    bool ready() const { return ready_; }
+
+    // SESSION_MANAGER and ICEAUTHORITY, the session bus: what a program of the session inherits.
+    std::vector<std::string> environment() const;
+    // The session's "Enregistrer la session": a checkpoint asked through D-Bus.
+    bool checkpoint();
+    // The session manager's properties of the client whose program path ends with the name
+    // (e.g. "RestartStyleHint"), as gdbus prints them; empty when no client has that name.
+    std::string clientProperties(const std::string& programName);
+    // A logout with no question asked ("xfce4-session-logout --logout --fast"), waited for until
+    // the session has ended; false when it still runs.
+    bool logout();
+    bool running();
+
+private:
+    // A command with the session's bus and display; its standard output.
+    std::string run(const std::vector<std::string>& command);
+
+    Desktop& desktop_;
+    pid_t process_ = -1;
+    std::string sessionManager_;
     bool ready_ = false;
 };
 
