@@ -155,14 +155,13 @@ void Frm_MainBis::EnvoiMail(bool ModeTest, const std::string& EmailsTo, const st
     const std::string title = neighbours::Frm_Main().Caption();
     if (ModeTest) {
         // The test is there to tell whether the operator's addresses work: one refused is a
-        // failure, named with the relay's answer; a refused support copy is only logged.
+        // failure, named with the relay's answer (or as one that cannot be sent at all); a
+        // refused support copy is only logged.
         const std::string refusedHere = operatorsRefused(clMailMessageMail.to, clSmtpMail.Refused());
         if (failed || !refusedHere.empty())
             platform::dialogs::MsgBox(
                 "Un problème est survenu lors de l'envoi du mail.\r\n\r\n" +
-                    (refusedHere.empty()
-                         ? std::string()
-                         : "Adresses refusées par le serveur de mail:\r\n" + refusedHere + "\r\n") +
+                    (refusedHere.empty() ? std::string() : "Adresses refusées:\r\n" + refusedHere + "\r\n") +
                     "Vérifiez votre paramétrage.",
                 platform::dialogs::vbExclamation, title);
         else

@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <tuple>
@@ -173,6 +175,30 @@ TEST_F(StopNotice, AStopNobodyAttendsSendsItOnce) {
         platform::dialogs::reset();
         logbuffers::earlyBuffer().clear();
     }
+}
+
+// A mail still going out when a stop comes (the night's log mail) is given up, and says so while
+// the log still takes lines; the stop notice goes meanwhile, within its own bound.
+TEST_F(StopNotice, AMailTheStopGivesUpLeavesOneLineNamingIt) {
+    noticeOption(true);
+    mailtest::SmtpPeer silent(drive.root() / "silent", mailtest::kAccount, mailtest::kPassword,
+                              "DATA:silent");
+    ::setenv("AL3_SMTP_SERVER", silent.server().c_str(), 1);
+    std::filesystem::create_directories(drive.root() / "Logs");
+    std::ofstream(drive.root() / "Logs" / "20240131.Log", std::ios::binary) << "01:19:59:000 : : :Ligne\r\n";
+    QTimer::singleShot(300, &win, [this] {
+        platform::dialogs::beginStop("Stop by signal");
+        win.Unload(platform::forms::vbAppTaskManager);
+    });
+    Lib_Email::EnvoiDuMail(0, mailconfig::kSupportAddress, "Relaytone envoi du Log", 0, true, false, true,
+                           false);
+
+    EXPECT_FALSE(win.Loaded());
+    EXPECT_EQ(logCount("Err: Mail: Given up at the stop: Relaytone envoi du Log (Relaytone_20240131_01.Log) "
+                       "|Sub: Lib_Email:EnvoiDuMail"),
+              1);
+    EXPECT_EQ(logCount("Relaytone envoi du Log"), 1);
+    EXPECT_EQ(logCount("Err: Mail: Taken by the server, unanswered: Relaytone arrêté: "), 1);
 }
 
 struct Case {
