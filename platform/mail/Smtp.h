@@ -19,9 +19,9 @@ namespace platform::mail {
 // numbers, so it never reads as a Winsock or a VB number.
 inline constexpr int32_t kTransferFailed = vb::kObjectError + 0x2000;
 
-// A recipient the server refused, with its reply ("550 5.1.1 No such user"), and its place
-// among the message's To then Cc addresses: the address as sent may differ from the one given
-// (a domain in ASCII form).
+// A recipient the server refused, with its reply ("550 5.1.1 No such user"), or one refused
+// before it as an address that cannot go on the wire; and its place among the message's To then
+// Cc addresses: the address as sent may differ from the one given (a domain in ASCII form).
 struct Refusal {
     std::string address;
     std::string reply;
