@@ -123,6 +123,7 @@ public:
     bool clSmtpMail_Send(const neighbours::SmtpAccount& account, const neighbours::MailMessage& message,
                          ErrorInfo& failure) override;
     std::string clSmtpMail_Refused() override;
+    bool clSmtpMail_Unanswered() override { return clSmtpMail.Unanswered(); }
 
     // Player events and stream status (PlayerEvents.cpp).
     void CheckStreamStatus(int16_t NoPipe, int16_t NoStream, int16_t Status, const std::string& SubAppelant);

@@ -8,6 +8,7 @@
 #include "foundation/DailyLog.h"
 #include "foundation/FileVersions.h"
 #include "foundation/MailRelay.h"
+#include "foundation/MailsUnderWay.h"
 #include "foundation/RunState.h"
 #include "foundation/StatusMails.h"
 #include "foundation/SystemQueries.h"
@@ -139,7 +140,10 @@ void Frm_MainBis::EnvoiMail(bool ModeTest, const std::string& EmailsTo, const st
     // As the control's error path resumes: a failed connect still tries the send, whose
     // "not active" answer is only logged.
     onError(clSmtpMail.Connect(), kConnectionLine);
-    onError(clSmtpMail.Send(clMailMessageMail), kSendLine);
+    {
+        const Lib_Email::MailUnderWay underWay(ChaineMessage, kCaller);
+        onError(clSmtpMail.Send(clMailMessageMail), kSendLine);
+    }
     clSmtpMail.Disconnect();
     // The mail went to the others: the refused ones are named once.
     if (!failed && !clSmtpMail.Refused().empty())
@@ -151,14 +155,13 @@ void Frm_MainBis::EnvoiMail(bool ModeTest, const std::string& EmailsTo, const st
     const std::string title = neighbours::Frm_Main().Caption();
     if (ModeTest) {
         // The test is there to tell whether the operator's addresses work: one refused is a
-        // failure, named with the relay's answer; a refused support copy is only logged.
+        // failure, named with the relay's answer (or as one that cannot be sent at all); a
+        // refused support copy is only logged.
         const std::string refusedHere = operatorsRefused(clMailMessageMail.to, clSmtpMail.Refused());
         if (failed || !refusedHere.empty())
             platform::dialogs::MsgBox(
                 "Un problème est survenu lors de l'envoi du mail.\r\n\r\n" +
-                    (refusedHere.empty()
-                         ? std::string()
-                         : "Adresses refusées par le serveur de mail:\r\n" + refusedHere + "\r\n") +
+                    (refusedHere.empty() ? std::string() : "Adresses refusées:\r\n" + refusedHere + "\r\n") +
                     "Vérifiez votre paramétrage.",
                 platform::dialogs::vbExclamation, title);
         else
@@ -167,7 +170,9 @@ void Frm_MainBis::EnvoiMail(bool ModeTest, const std::string& EmailsTo, const st
                 "Pensez à vérifier dans vos spams.",
                 platform::dialogs::vbInformation, title);
     } else if (failed) {
-        Lib_Public::TraceLog(-1, -1, -1, "Err: Mail: Not sended");
+        Lib_Public::TraceLog(
+            -1, -1, -1,
+            clSmtpMail.Unanswered() ? "Err: Mail: Taken by the server, unanswered" : "Err: Mail: Not sended");
     }
 }
 

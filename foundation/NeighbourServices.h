@@ -104,6 +104,8 @@ public:
     virtual bool clSmtpMail_Send(const SmtpAccount& account, const MailMessage& message, ErrorInfo& failure);
     // The recipients the server refused in the last send, each with its reply; empty for none.
     virtual std::string clSmtpMail_Refused() { return {}; }
+    // The last send's bound passed after the whole message went out: the server may have it.
+    virtual bool clSmtpMail_Unanswered() { return false; }
     // Lib_DirectX.DirectXOutStopSound; the default has no player to stop.
     virtual bool DirectXOutStopSound(int16_t /*noPipe*/, int16_t /*noStream*/, int32_t /*fadeOutDuration*/,
                                      const std::string& /*callerSub*/) {

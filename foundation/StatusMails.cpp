@@ -16,6 +16,7 @@
 #include "foundation/FilesAndFolders.h"
 #include "foundation/LogMailCopy.h"
 #include "foundation/MailRelay.h"
+#include "foundation/MailsUnderWay.h"
 #include "foundation/NeighbourServices.h"
 #include "foundation/RunState.h"
 #include "foundation/SettingsFiles.h"
@@ -23,6 +24,7 @@
 #include "foundation/SystemQueries.h"
 #include "foundation/Timing.h"
 #include "platform/LogText.h"
+#include "platform/net/WinsockErrors.h"
 
 namespace Lib_Email {
 namespace {
@@ -48,6 +50,14 @@ std::string logCopy(platform::LocalClockTime now) {
     if (Lib_Systeme::File_Exist(copy, kCaller, true)) return copy;
     const std::string yesterday = logmailcopy::pathFor(now - std::chrono::days(1));
     return Lib_Systeme::File_Exist(yesterday, kCaller, true) ? yesterday : std::string();
+}
+
+// The notice as the log names it: its message, and the log copy's name for the log mail.
+std::string mailName(const std::string& message, const std::string& attachment) {
+    const size_t cut = attachment.find_last_of("\\/");
+    return platform::logtext::visible(message) +
+           (attachment.empty() ? std::string()
+                               : " (" + attachment.substr(cut == std::string::npos ? 0 : cut + 1) + ")");
 }
 
 std::string report(const std::string& message, platform::LocalClockTime now) {
@@ -110,11 +120,22 @@ void EnvoiDuMail(int16_t /*ModeTest*/, const std::string& EmailsTo, const std::s
 
     ErrorInfo failure;
     neighbours::Frm_MainBisServices& engine = neighbours::Frm_MainBis();
-    if (!engine.clSmtpMail_Send(mailconfig::relay(), message, failure)) {
+    const std::string name = mailName(ChaineMessage, message.attachment);
+    bool sent;
+    {
+        const MailUnderWay underWay(name, kCaller);
+        sent = engine.clSmtpMail_Send(mailconfig::relay(), message, failure);
+    }
+    if (!sent) {
         DerniereErreur = failure;
-        Lib_Public::TraceLog(-1, -1, -1,
-                             "Err: Mail: Not sended: " + std::to_string(failure.number) + ": " +
-                                 platform::logtext::visible(failure.description) + " |Sub: " + kCaller);
+        // A mail the stop gave up has its line from the stop already.
+        const std::string outcome =
+            engine.clSmtpMail_Unanswered() ? "Taken by the server, unanswered: " : "Not sended: ";
+        if (failure.number != platform::net::wsaInterrupted)
+            Lib_Public::TraceLog(-1, -1, -1,
+                                 "Err: Mail: " + outcome + name + ": " + std::to_string(failure.number) +
+                                     ": " + platform::logtext::visible(failure.description) +
+                                     " |Sub: " + kCaller);
     } else if (const std::string refused = engine.clSmtpMail_Refused(); !refused.empty()) {
         Lib_Public::TraceLog(
             -1, -1, -1,

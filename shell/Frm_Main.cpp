@@ -43,6 +43,8 @@ Frm_Main::Frm_Main() : Form("Frm_Main") {
 
     LabelAffichageMemory = new platform::forms::Label(SftTabsMain);
     LabelAffichageMemory->SetCaption("0000");
+    stopMailLabel = new platform::forms::Label(SftTabsMain);
+    stopMailLabel->SetCaption("Envoi du mail d'arrêt en cours...");
     ShapeActivite = new QFrame(SftTabsMain);
     ShapeActivite->setObjectName("ShapeActivite");
     ShapeActivite->setFrameShape(QFrame::Box);

@@ -44,6 +44,7 @@ public:
     std::vector<platform::forms::CommandButton*> CommandIncidentsPurge;
     platform::forms::CheckBox* CheckIncidentsFeuilleNonChargee = nullptr;
     platform::forms::Label* LabelAffichageMemory = nullptr;
+    platform::forms::Label* stopMailLabel = nullptr;  // shown while an operator's quit sends its notice
     QFrame* ShapeActivite = nullptr;
     platform::forms::Timer TimerFlash{this, "TimerFlash", 100, false};
     platform::forms::Timer TimerVeille{this, "TimerVeille", 100, false};

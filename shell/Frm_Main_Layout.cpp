@@ -20,23 +20,27 @@ int16_t shiftMask(const QKeyEvent& event) {
 }  // namespace
 
 void Frm_Main::InitDisposition() {
-    // The memory figure, then the activity shape, at the right edge of the tab strip. The shape
+    // The memory figure, then the activity shape, at the right edge of the tab strip; before
+    // them, while an operator's quit sends its notice, the text that says so. The shape
     // keeps its room while it is off, so the figure stays put when a drain lights it.
     auto* flags = new QWidget(SftTabsMain);
     auto* row = new QHBoxLayout(flags);
     row->setContentsMargins(0, 0, 4, 0);
     row->setSpacing(8);
+    stopMailLabel->setParent(flags);
     LabelAffichageMemory->setParent(flags);
     ShapeActivite->setParent(flags);
     QSizePolicy keptPlace = ShapeActivite->sizePolicy();
     keptPlace.setRetainSizeWhenHidden(true);
     ShapeActivite->setSizePolicy(keptPlace);
+    row->addWidget(stopMailLabel);
     row->addWidget(LabelAffichageMemory);
     row->addWidget(ShapeActivite);
     SftTabsMain->setCornerWidget(flags, Qt::TopRightCorner);
     // The figure shows while the memory is measured: the settings' load shows it when it is.
     LabelAffichageMemory->hide();
     ShapeActivite->hide();
+    stopMailLabel->hide();
 
     // The incidents tab is placed in twips by the tab layout, not by a layout manager; the list
     // keeps its design place.

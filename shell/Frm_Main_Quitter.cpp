@@ -5,11 +5,13 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QTimer>
 
 #include "engine/Frm_MainBis.h"
 #include "foundation/ConversionsVba.h"
 #include "foundation/DailyLog.h"
+#include "foundation/MailsUnderWay.h"
 #include "foundation/RunState.h"
 #include "foundation/SettingsFiles.h"
 #include "foundation/StatusMails.h"
@@ -28,19 +30,39 @@ namespace {
 
 bool stopMailUnderWay = false;
 
-// The stop notice, when the site asks for notice mails. A stop nobody attends (a relaunch, a
-// stop signal, the session's end) has a launcher or a session waiting on it: the mail keeps room
-// for the rest of the stop (the workbook, the record-manager files) whatever the mail server
-// does. An operator's quit waits for the mail as for any other. A quit asked during the wait
-// sends no second one.
-void sendStopMail(bool unattended) {
+// Whoever stops the program waits for the stop notice no longer than this: a launcher or a
+// session that waits on the stop has the rest of it (the workbook, the record-manager files) to
+// see through, and an operator's quit is not held by a relay.
+constexpr std::chrono::seconds kStopMailLimit{5};
+
+// While it lives, the main window says the stop notice is going out.
+class StopMailShown {
+public:
+    explicit StopMailShown(Frm_Main& win) : label_(*win.stopMailLabel) {
+        label_.SetVisible(true);
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    }
+    ~StopMailShown() {
+        QGuiApplication::restoreOverrideCursor();
+        label_.SetVisible(false);
+    }
+    StopMailShown(const StopMailShown&) = delete;
+    StopMailShown& operator=(const StopMailShown&) = delete;
+
+private:
+    platform::forms::Label& label_;
+};
+
+// The stop notice, when the site asks for notice mails, shown on `attended` meanwhile when an
+// operator quits from it. A quit asked during the wait sends no second one.
+void sendStopMail(Frm_Main* attended) {
     if (stopMailUnderWay) return;
     const platform::ScopedFlag underWay(stopMailUnderWay);
-    std::optional<platform::mail::ScopedSendLimit> limite;
-    if (unattended) limite.emplace(std::chrono::seconds(5));
-    if (Lib_Email::noticeMailsActive())
-        Lib_Email::EnvoiDuMail(0, mailconfig::kSupportAddress, "Relaytone arrêté", 0, false, false, true,
-                               false);
+    const platform::mail::ScopedSendLimit limite(kStopMailLimit);
+    if (!Lib_Email::noticeMailsActive()) return;
+    std::optional<StopMailShown> shown;
+    if (attended) shown.emplace(*attended);
+    Lib_Email::EnvoiDuMail(0, mailconfig::kSupportAddress, "Relaytone arrêté", 0, false, false, true, false);
 }
 
 std::string closingReason(int mode) {
@@ -103,7 +125,7 @@ void Frm_Main::Form_QueryUnload(int& cancel, int unloadMode) {
     logClosing(unloadMode);
     // A stop signal or the session's end tells the support as the operator's quit does; after
     // a quit that already sent it (PbBQuitter), nothing goes.
-    if (platform::dialogs::stopBegun()) sendStopMail(true);
+    if (platform::dialogs::stopBegun()) sendStopMail(nullptr);
 }
 
 void Frm_Main::logClosing(int unloadMode) {
@@ -116,7 +138,7 @@ void Frm_Main::Quitter(bool) {
     if (!PbBRelanceForcee) {
         using namespace platform::dialogs;
         if (MsgBox("Voulez-vous quitter le programme ?", vbYesNo + vbQuestion, Caption()) != vbYes) return;
-        sendStopMail(stopBegun());
+        sendStopMail(stopBegun() ? nullptr : this);
         // A stop answered for nobody: no human action, and the window closes in the stop's mode.
         if (stopBegun()) {
             PbBQuitter = true;
@@ -127,7 +149,7 @@ void Frm_Main::Quitter(bool) {
                                     false);
         PbBQuitter = true;
     } else {
-        sendStopMail(true);
+        sendStopMail(nullptr);
         PbBQuitter = true;
         Lib_Public::TraceLogEncadre(-1, -1, -1, "Application closed by code action", "*", false);
     }
@@ -135,6 +157,8 @@ void Frm_Main::Quitter(bool) {
 }
 
 void Frm_Main::Form_Unload(int&) {
+    // A mail still going out is given up from here, when the log takes no more lines.
+    Lib_Email::logMailsGivenUp();
     Abandon = true;
     for (auto* timer : platform::forms::timersOf(*this)) timer->setEnabled(false);
 

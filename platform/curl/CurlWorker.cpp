@@ -1,6 +1,7 @@
 // Worker threads of libcurl transfers, their sockets, and the grace they get at the program's end.
 #include "platform/curl/CurlWorker.h"
 
+#include <locale.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -105,6 +106,10 @@ bool start(const std::shared_ptr<Transfer>& transfer, std::function<void()> work
     try {
         workers.started(transfer);
         std::thread([transfer, work = std::move(work)] {
+            // libcurl's error texts hold the system's (strerror): in English for the log,
+            // whatever the operators' language.
+            static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+            if (cLocale) ::uselocale(cLocale);
             work();
             Workers::get().ended();
         }).detach();

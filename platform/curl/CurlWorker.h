@@ -37,7 +37,7 @@ private:
     std::vector<curl_socket_t> sockets_;  // under mutex
 };
 
-// Runs `work` on a detached thread; false when no thread could start. At the program's end
+// Runs `work` on a detached thread under the C locale; false when no thread could start. At the program's end
 // the transfers still running are abandoned and get a short grace to end before the
 // libraries they use are torn down.
 bool start(const std::shared_ptr<Transfer>& transfer, std::function<void()> work);

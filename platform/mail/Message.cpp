@@ -83,9 +83,12 @@ std::string mailbox(const Address& a, size_t used) {
     return name + (encoded && !fits ? "\r\n <" : " <") + address + ">";
 }
 
+// The addresses that can go on the wire; the others are refused by the send, not written here.
 std::string mailboxList(const std::vector<Address>& list, size_t used) {
     std::string out;
-    for (const Address& a : list) out += out.empty() ? mailbox(a, used) : ",\r\n " + mailbox(a, 1);
+    for (const Address& a : list)
+        if (!cleanAddress(a.address).empty())
+            out += out.empty() ? mailbox(a, used) : ",\r\n " + mailbox(a, 1);
     return out;
 }
 
@@ -197,10 +200,6 @@ std::string cleanAddress(const std::string& address) {
 Failure CheckAddresses(const Message& message) {
     if (cleanAddress(message.from.address).empty())
         return {kBadAddress, "Invalid sender address: " + message.from.address};
-    for (const auto* list : {&message.to, &message.cc})
-        for (const Address& a : *list)
-            if (cleanAddress(a.address).empty())
-                return {kBadAddress, "Invalid recipient address: " + a.address};
     return {};
 }
 
@@ -211,8 +210,8 @@ Failure Compose(const Message& message, Composed& composed) {
     std::string& text = composed.head;
     text += "Date: " + dateHeader(message.date) + "\r\n";
     text += "From: " + mailbox(message.from, 6) + "\r\n";
-    if (!message.to.empty()) text += "To: " + mailboxList(message.to, 4) + "\r\n";
-    if (!message.cc.empty()) text += "Cc: " + mailboxList(message.cc, 4) + "\r\n";
+    if (const std::string to = mailboxList(message.to, 4); !to.empty()) text += "To: " + to + "\r\n";
+    if (const std::string cc = mailboxList(message.cc, 4); !cc.empty()) text += "Cc: " + cc + "\r\n";
     text += "Subject: " + headerText(message.subject, 9) + "\r\n";
     text += "Message-ID: <" + randomHex(24) + "@al3-relaytone>\r\n";
     text += "MIME-Version: 1.0\r\n";

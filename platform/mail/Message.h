@@ -45,8 +45,8 @@ std::string cleanAddress(const std::string& address);
 // Every byte but letters, digits, ".", "-" and "_" as "%XX": RFC 2231 parameters, URL paths.
 std::string percentEncoded(const std::string& text);
 
-// The sender's and every recipient's address checked as Compose does first: kBadAddress names
-// the first that cannot go on the wire.
+// The sender's address checked as Compose does first: kBadAddress when it cannot go on the
+// wire. A recipient's that cannot is left out of the headers, and the send refuses it alone.
 Failure CheckAddresses(const Message& message);
 
 // The message as RFC 5322 text, but for the attachment's data: `head` up to it, `tail` after

@@ -48,6 +48,22 @@ std::string lower(std::string text) {
     return text;
 }
 
+// What a recipient that cannot go on the wire gets in place of the server's refusal.
+const std::string kInvalidAddressReply = "Invalid address, not offered to the server";
+
+std::string trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    return first == std::string::npos ? std::string()
+                                      : text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// In the message's order, whichever refused them.
+std::vector<Refusal> byPlace(std::vector<Refusal> refusals) {
+    std::stable_sort(refusals.begin(), refusals.end(),
+                     [](const Refusal& x, const Refusal& y) { return x.recipient < y.recipient; });
+    return refusals;
+}
+
 std::string hostPart(const std::string& server) {
     const size_t colon = server.rfind(':');
     return colon == std::string::npos ? server : server.substr(0, colon);
@@ -82,6 +98,7 @@ struct Attempt : curl::Transfer {
     Message message;  // composed by the worker, its attachment read and encoded as it goes out
     std::string url, from, user, password, caFile, fingerprint, helo, server;
     std::vector<std::string> recipients;
+    std::vector<size_t> places;  // each recipient's place among the message's To then Cc
     Transport transport = Transport::Opportunistic;
     long idleMs = 0;              // the bound on a wait in which nothing moves
     std::optional<long> wholeMs;  // a stop's bound on the whole send
@@ -92,6 +109,8 @@ struct Attempt : curl::Transfer {
     // Worker only.
     MessageStream stream;
     uint64_t sent = 0;
+    // The whole message went out: only the server's verdict on it is missing.
+    std::atomic<bool> allOut{false};
     std::string lastRefusal;  // the server's last refusal, which says why
     struct Rcpt {
         std::string address;
@@ -120,7 +139,7 @@ Failure failureOf(CURLcode code, const Attempt& a) {
     std::string description = a.detail[0] ? a.detail : curl_easy_strerror(code);
     const int reply = replyCode(a.lastRefusal);
     if (code == CURLE_SEND_ERROR && !a.refused.empty() && a.refused.back().reply == a.lastRefusal)
-        return {reply, "Every recipient refused: " + describe(a.refused)};
+        return {reply, "Every recipient refused: " + describe(byPlace(a.refused))};
     if (reply >= 400 && a.lastRefusal.find(description) == std::string::npos)
         description += " (" + a.lastRefusal + ")";
     switch (code) {
@@ -159,6 +178,7 @@ size_t readUpload(char* buffer, size_t size, size_t count, void* user) {
     if (a->stream.failure()) return CURL_READFUNC_ABORT;
     a->sent += n;
     if (n > 0) markMoved(*a);
+    if (a->sent == a->stream.size()) a->allOut = true;
     return n;
 }
 
@@ -176,10 +196,11 @@ int traceReplies(CURL*, curl_infotype type, char* data, size_t size, void* user)
         const std::string command = trimmedLine(data, size);
         if (lower(command.substr(0, 8)) == "rcpt to:") {
             const size_t open = command.find('<'), close = command.rfind('>');
+            const size_t out = a->rcptsOut++;
             a->rcpts.push_back({open != std::string::npos && close > open
                                     ? command.substr(open + 1, close - open - 1)
                                     : command.substr(8),
-                                a->rcptsOut++});
+                                out < a->places.size() ? a->places[out] : out});
         }
         return 0;
     }
@@ -289,12 +310,16 @@ void transfer(const std::shared_ptr<Attempt>& a) {
                                                                   : CURLUSESSL_ALL;
         curl_easy_setopt(h, CURLOPT_USE_SSL, useSsl);
         if (!a->caFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, a->caFile.c_str());
-        if (!a->fingerprint.empty()) {
-            curl_easy_setopt(h, CURLOPT_PINNEDPUBLICKEY, a->fingerprint.c_str());
-            if (a->caFile.empty()) {  // the key alone is trusted
-                curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 0L);
-                curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 0L);
-            }
+        if (!a->fingerprint.empty()) curl_easy_setopt(h, CURLOPT_PINNEDPUBLICKEY, a->fingerprint.c_str());
+        // The pinned key alone is trusted; and where nothing was set and no password goes, a
+        // relay's own certificate still buys encryption, which a check against the system's
+        // store would refuse for a mail that goes in clear to a relay without TLS.
+        const bool keyAlone = !a->fingerprint.empty() && a->caFile.empty();
+        const bool nothingToProtect = a->transport == Transport::Opportunistic && a->user.empty() &&
+                                      a->caFile.empty() && a->fingerprint.empty();
+        if (keyAlone || nothingToProtect) {
+            curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 0L);
+            curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 0L);
         }
         curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, boundSendBuffer);
@@ -381,13 +406,27 @@ void SmtpControl::Disconnect() { connected_ = false; }
 
 Failure SmtpControl::Send(const Message& message) {
     refused_.clear();
+    unanswered_ = false;
     if (!connected_) return {vb::kUnexpectedFailure, "Connection to the server not active"};
     auto a = std::make_shared<Attempt>();
     if (Failure failure = CheckAddresses(message)) return failure;
+    // An address that cannot go on the wire costs only itself, as one the server refuses.
+    size_t place = 0;
     for (const auto* list : {&message.to, &message.cc})
-        for (const Address& address : *list)
-            a->recipients.push_back("<" + cleanAddress(address.address) + ">");
-    if (a->recipients.empty()) return {kNoRecipient, "No recipient"};
+        for (const Address& address : *list) {
+            if (const std::string clean = cleanAddress(address.address); clean.empty()) {
+                a->refused.push_back({trimmed(address.address), kInvalidAddressReply, place});
+            } else {
+                a->recipients.push_back("<" + clean + ">");
+                a->places.push_back(place);
+            }
+            ++place;
+        }
+    if (a->recipients.empty()) {
+        if (a->refused.empty()) return {kNoRecipient, "No recipient"};
+        refused_ = a->refused;
+        return {kBadAddress, "Every recipient refused: " + describe(refused_)};
+    }
     a->transport = *transportOf(Security);
     const int port = Port ? Port : a->transport == Transport::Tls ? kSmtpsPort : kSmtpPort;
     a->server = HostName.find(':') == std::string::npos ? HostName + ":" + std::to_string(port) : HostName;
@@ -413,7 +452,7 @@ Failure SmtpControl::Send(const Message& message) {
         return a->wholeMs ? std::min(idleEnd, a->started + milliseconds(*a->wholeMs)) : idleEnd;
     };
     auto outcome = [&](const Failure& failure) {  // mutex held
-        refused_ = a->refused;
+        refused_ = byPlace(a->refused);
         return failure;
     };
     // Once the application has ended its event loops, they return at once: the rest of the
@@ -452,8 +491,16 @@ Failure SmtpControl::Send(const Message& message) {
     const bool wholeEnded = a->wholeMs && Clock::now() >= a->started + milliseconds(*a->wholeMs);
     std::string description = "No answer from the mail server within " +
                               std::to_string((wholeEnded ? *a->wholeMs : a->idleMs) / 1000) + " s";
-    if (!a->greeted && a->transport != Transport::Tls)
-        description += " (not even a greeting: a port that expects TLS at once needs the transport \"tls\")";
+    if (a->allOut) {
+        unanswered_ = true;
+        description = "The mail server took the whole message but gave no answer within " +
+                      std::to_string((wholeEnded ? *a->wholeMs : a->idleMs) / 1000) +
+                      " s: it may be delivered";
+    } else if (!a->greeted && a->transport != Transport::Tls) {
+        description +=
+            " (not even a greeting: slow relay, or a port that expects TLS at once, which needs "
+            "the transport \"tls\")";
+    }
     return outcome({net::wsaTimedOut, description});
 }
 

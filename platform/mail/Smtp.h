@@ -19,9 +19,9 @@ namespace platform::mail {
 // numbers, so it never reads as a Winsock or a VB number.
 inline constexpr int32_t kTransferFailed = vb::kObjectError + 0x2000;
 
-// A recipient the server refused, with its reply ("550 5.1.1 No such user"), and its place
-// among the message's To then Cc addresses: the address as sent may differ from the one given
-// (a domain in ASCII form).
+// A recipient the server refused, with its reply ("550 5.1.1 No such user"), or one refused
+// before it as an address that cannot go on the wire; and its place among the message's To then
+// Cc addresses: the address as sent may differ from the one given (a domain in ASCII form).
 struct Refusal {
     std::string address;
     std::string reply;
@@ -39,6 +39,9 @@ public:
     int Port = 0;  // 0: 25, or 465 for implicit TLS
     // "" (STARTTLS when the server offers it; required once there is a login), "none" (never
     // TLS), "starttls" (required) or "tls" (implicit TLS). Anything else fails the Connect.
+    // The server's certificate is checked against CaFile, or the system's store, except where
+    // "" has no login, no CaFile and no Fingerprint: STARTTLS then takes any certificate, as
+    // the mail would go in clear to a relay without TLS anyway.
     std::string Security;
     // A PEM file of the authorities that sign the server's certificate, in place of the
     // system's store (a Windows path, or an absolute one of the host).
@@ -61,19 +64,23 @@ public:
     // send.
     Failure Connect();
     // One SMTP exchange on a worker thread: greeting, EHLO, STARTTLS and login as set, MAIL,
-    // one RCPT per To and Cc address, DATA, QUIT. Meanwhile the calling thread runs its event
-    // loop. It returns once the server has answered the end of the message (the QUIT then ends
-    // on the worker), has refused a step, or the bound has passed. The message goes to every
-    // recipient the server accepts; it fails when the server accepts none, refuses the
-    // message, or the exchange breaks off.
+    // one RCPT per To and Cc address that can go on the wire, DATA, QUIT. Meanwhile the calling thread runs
+    // its event loop. It returns once the server has answered the end of the message (the QUIT then ends on
+    // the worker), has refused a step, or the bound has passed. The message goes to every recipient the
+    // server accepts; it fails when the server accepts none, refuses the message, or the exchange breaks off.
     Failure Send(const Message& message);
     void Disconnect();
     bool Connected() const { return connected_; }
-    // The recipients the server refused during the last send.
+    // The recipients refused during the last send, in the message's order: by the server, or
+    // before it for an address that cannot go on the wire (a blank inside, a "," in a list).
     const std::vector<Refusal>& Refused() const { return refused_; }
+    // The last send's bound passed after the whole message went out: the server may have
+    // taken it, only its answer is missing.
+    bool Unanswered() const { return unanswered_; }
 
 private:
     bool connected_ = false;
+    bool unanswered_ = false;
     std::vector<Refusal> refused_;
 };
 

@@ -220,6 +220,11 @@ TEST_F(EnvoiMail, TheTestMailFailsWhenAnAddressOfTheOperatorsListIsRefused) {
         {"refuse-all@example.test",
          {kSupport1, kSupport2},
          "refuse-all@example.test: 550 5.1.1 Recipient refused: refuse-all@example.test\r\n"},
+        // A blank inside an address, or a "," in place of ";": refused before the relay.
+        {"ops1@example.test; ops 2@example.test ;ops3@example.test, ops4@example.test",
+         {"ops1@example.test", kSupport1, kSupport2},
+         "ops 2@example.test: Invalid address, not offered to the server\r\n"
+         "ops3@example.test, ops4@example.test: Invalid address, not offered to the server\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.to);
@@ -235,10 +240,16 @@ TEST_F(EnvoiMail, TheTestMailFailsWhenAnAddressOfTheOperatorsListIsRefused) {
         const auto asked = platform::dialogs::asked();
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0].text, std::string("Un problème est survenu lors de l'envoi du mail.\r\n\r\n"
-                                             "Adresses refusées par le serveur de mail:\r\n") +
+                                             "Adresses refusées:\r\n") +
                                      c.refusedLines + "\r\nVérifiez votre paramétrage.");
     }
     EXPECT_EQ(logCount("Not sended"), 0);
+    const auto logged = logLines("Err: Mail: Recipients refused: ");
+    ASSERT_EQ(logged.size(), std::size(cases));
+    EXPECT_NE(logged.back().find("ops 2@example.test: Invalid address, not offered to the server, "
+                                 "ops3@example.test, ops4@example.test: Invalid address"),
+              std::string::npos)
+        << logged.back();
 }
 
 TEST_F(EnvoiMail, AMessageRefusedAfterItsDataIsAFailureOfEveryKind) {

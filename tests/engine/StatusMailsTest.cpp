@@ -163,16 +163,23 @@ TEST_F(StatusMails, NothingGoesOutWhileQuittingOrWithoutRecipientOrMessage) {
     EXPECT_EQ(logCount("Mail"), 0);
 }
 
+// Each line names the notice that failed, the log mail with its copy's name.
 TEST_F(StatusMails, AFailedNoticeLeavesOneLogLineWithItsReason) {
     send("refuse@example.test", "Relaytone actif", false, false, true, true);
     peer.stop();
-    send("ops@example.test", "Relaytone actif");
+    send("ops@example.test", "Relaytone arrêté");
+    std::filesystem::create_directories(drive.root() / "Logs");
+    std::ofstream(drive.root() / "Logs" / "20240131.Log", std::ios::binary) << "01:19:59:000 : : :Ligne\r\n";
+    send(mailconfig::kSupportAddress, "Relaytone envoi du Log", true);
 
     const auto failures = logLines("Err: Mail: Not sended: ");
-    ASSERT_EQ(failures.size(), 2u);
-    EXPECT_NE(failures[0].find("Not sended: 550: "), std::string::npos) << failures[0];
+    ASSERT_EQ(failures.size(), 3u);
+    EXPECT_NE(failures[0].find("Not sended: Relaytone actif: 550: "), std::string::npos) << failures[0];
     EXPECT_NE(failures[0].find("Recipient refused: refuse@example.test"), std::string::npos);
-    EXPECT_NE(failures[1].find("Not sended: 10061: "), std::string::npos) << failures[1];
+    EXPECT_NE(failures[1].find("Not sended: Relaytone arrêté: 10061: "), std::string::npos) << failures[1];
+    EXPECT_NE(failures[2].find("Not sended: Relaytone envoi du Log (Relaytone_20240131_01.Log): 10061: "),
+              std::string::npos)
+        << failures[2];
     for (const std::string& line : failures) EXPECT_TRUE(line.ends_with(" |Sub: Lib_Email:EnvoiDuMail"));
     // The trace line is written whatever came of the send.
     EXPECT_EQ(logCount(":Send Email: Relaytone actif"), 1);

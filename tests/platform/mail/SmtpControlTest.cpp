@@ -135,11 +135,14 @@ TEST_F(SmtpControlTest, EachFailureComesBackWithItsNumberAndReasonAndNothingIsDe
          "Host not found: smtp.example.invalid"},
         {"no server", [](SmtpControl& s, Message&) { s.HostName = " "; }, 11001, "No SMTP server set"},
         {"no recipient", [](SmtpControl&, Message& m) { m.to.clear(); }, 503, "No recipient"},
-        {"address with a line break",
+        {"only an address with a line break",
          [](SmtpControl&, Message& m) {
              m.to = {{"x", "a@example.test\r\nRCPT TO:<b@example.test>"}};
          },
-         501, "Invalid recipient address"},
+         501, "Every recipient refused: a@example.test\r\nRCPT TO:<b@example.test>: Invalid address"},
+        {"sender with a blank inside",
+         [](SmtpControl&, Message& m) { m.from.address = "no reply@example.test"; }, 501,
+         "Invalid sender address: no reply@example.test"},
         {"attachment missing", [](SmtpControl&, Message& m) { m.attachment = "C:\\Logs\\none.Log"; }, 53,
          "Attachment not found: C:\\Logs\\none.Log"},
     };
@@ -156,28 +159,38 @@ TEST_F(SmtpControlTest, EachFailureComesBackWithItsNumberAndReasonAndNothingIsDe
     EXPECT_TRUE(peer.received().empty());
 }
 
+// Refused by the server, or before it for an address with a blank inside or two joined by ","
+// in place of ";": each costs only itself, and is named in the message's order.
 TEST_F(SmtpControlTest, ARefusedRecipientCostsOnlyThatRecipient) {
     Message m = message();
     m.to = {{"ops1@example.test", "ops1@example.test"},
             {"refuse-typo@example.test", "refuse-typo@example.test"},
+            {"ops 3@example.test", "ops 3@example.test"},
             {"ops2@example.test", "ops2@example.test"}};
-    m.cc = {{"Support", "support@example.test"}};
+    m.cc = {{"Support", " a@example.test, b@example.test "}, {"Support", "support@example.test"}};
     SmtpControl smtp = control(peer.server());
     ASSERT_FALSE(smtp.Connect());
     const platform::mail::Failure failure = smtp.Send(m);
     EXPECT_FALSE(failure) << failure.number << " " << failure.description;
-    ASSERT_EQ(smtp.Refused().size(), 1u);
+    ASSERT_EQ(smtp.Refused().size(), 3u);
     EXPECT_EQ(smtp.Refused()[0].address, "refuse-typo@example.test");
     EXPECT_EQ(smtp.Refused()[0].reply, "550 5.1.1 Recipient refused: refuse-typo@example.test");
+    EXPECT_EQ(smtp.Refused()[0].recipient, 1u);
+    EXPECT_EQ(smtp.Refused()[1].address, "ops 3@example.test");
+    EXPECT_EQ(smtp.Refused()[1].recipient, 2u);
+    EXPECT_EQ(smtp.Refused()[2].address, "a@example.test, b@example.test");
+    EXPECT_EQ(smtp.Refused()[2].recipient, 4u);
+    EXPECT_NE(smtp.Refused()[2].reply.find("Invalid address"), std::string::npos);
 
     const auto received = peer.received();
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(mailtest::strings(received[0]["rcpt_tos"]),
               (std::vector<std::string>{"ops1@example.test", "ops2@example.test", "support@example.test"}));
-    // The header still names everyone the sender meant.
+    // The header still names everyone the sender meant whose address can be written.
     EXPECT_EQ(
         mailtest::strings(received[0]["to"]),
         (std::vector<std::string>{"ops1@example.test", "refuse-typo@example.test", "ops2@example.test"}));
+    EXPECT_EQ(mailtest::strings(received[0]["cc"]), (std::vector<std::string>{"support@example.test"}));
 }
 
 TEST_F(SmtpControlTest, EhloGivesTheSitesNameOrOneARelayCanCheck) {

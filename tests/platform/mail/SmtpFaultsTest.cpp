@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <clocale>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include "platform/mail/Smtp.h"
@@ -31,7 +35,8 @@ protected:
         qint64 elapsedMs = 0;
         int ticks = 0;  // of a 20 ms timer of the calling thread, during the send
         size_t delivered = 0;
-        std::string attached;  // the first delivered message's attachment
+        bool unanswered = false;  // the control says the server took the message unanswered
+        std::string attached;     // the first delivered message's attachment
     };
 
     // One message to a server with the fault, the control bounded to `bound` seconds; with
@@ -63,6 +68,7 @@ protected:
         EXPECT_FALSE(smtp.Connect());
         o.failure = smtp.Send(m);
         o.elapsedMs = clock.elapsed();
+        o.unanswered = smtp.Unanswered();
         ticker.stop();
         std::this_thread::sleep_for(200ms);  // a message the server saves late is counted too
         const auto received = peer.received();
@@ -113,9 +119,15 @@ TEST_F(SmtpFaults, ASilentServerFailsAtTheBoundAndThereIsNoMessage) {
         const Outcome o = send(fault, 2);
         EXPECT_EQ(o.failure.number, kTimedOut) << fault << ": " << o.failure.description;
         EXPECT_NE(o.failure.description.find("within 2 s"), std::string::npos) << o.failure.description;
-        // Only a server that never greets may be one that waits for TLS.
-        EXPECT_EQ(o.failure.description.find("expects TLS at once") != std::string::npos,
-                  std::string(fault) == "greeting:silent")
+        // Only a server that never greets may be a slow one or one that waits for TLS; only one
+        // silent after the whole message may have taken it.
+        EXPECT_EQ(
+            o.failure.description.find("slow relay, or a port that expects TLS at once") != std::string::npos,
+            std::string(fault) == "greeting:silent")
+            << o.failure.description;
+        const bool afterData = std::string(fault) == "DATA:silent";
+        EXPECT_EQ(o.unanswered, afterData) << fault;
+        EXPECT_EQ(o.failure.description.find("took the whole message") != std::string::npos, afterData)
             << o.failure.description;
         EXPECT_GE(o.elapsedMs, 1900) << fault;
         EXPECT_LT(o.elapsedMs, 4000) << fault;
@@ -151,6 +163,47 @@ TEST_F(SmtpFaults, ADroppedConnectionFailsAtOnce) {
         EXPECT_LT(o.elapsedMs, 5000) << fault;
         EXPECT_EQ(o.delivered, 0u) << fault;
     }
+}
+
+// A relay that resets the connection while the message goes out: the system's words in the
+// reason are English, whatever the operators' language.
+TEST_F(SmtpFaults, TheSystemsReasonIsInEnglishUnderAnyLanguage) {
+    QTcpServer relay;
+    ASSERT_TRUE(relay.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&relay, &QTcpServer::newConnection, &relay, [&relay] {
+        QTcpSocket* client = relay.nextPendingConnection();
+        client->write("220 relay\r\n");
+        auto inData = std::make_shared<bool>(false);
+        QObject::connect(client, &QTcpSocket::readyRead, client, [client, inData] {
+            if (*inData) {
+                if (client->bytesAvailable() > 0) client->abort();  // unread bytes: a reset
+                return;
+            }
+            while (client->canReadLine()) {
+                const QByteArray command = client->readLine().left(4).toUpper();
+                client->write(command == "DATA" ? "354 go on\r\n" : "250 OK\r\n");
+                if (command == "DATA") *inData = true;
+            }
+        });
+    });
+    std::ofstream(drive.root() / "big.Log", std::ios::binary) << std::string(8 << 20, 'x');
+    platform::mail::Message m;
+    m.subject = "Relaytone envoi du Log";
+    m.from = {"Aerolune", "no-reply@example.test"};
+    m.to = {{"ops@example.test", "ops@example.test"}};
+    m.attachment = "C:\\big.Log";
+    SmtpControl smtp;
+    smtp.HostName = "127.0.0.1:" + std::to_string(relay.serverPort());
+    smtp.TimeoutSeconds = 10;
+    const std::string before = ::setlocale(LC_MESSAGES, nullptr);
+    ASSERT_NE(::setlocale(LC_MESSAGES, "fr_FR.UTF-8"), nullptr);
+    ASSERT_FALSE(smtp.Connect());
+    const Failure failure = smtp.Send(m);
+    ::setlocale(LC_MESSAGES, before.c_str());
+    EXPECT_NE(failure.number, kTimedOut) << failure.description;
+    EXPECT_TRUE(failure.description.find("Connection reset by peer") != std::string::npos ||
+                failure.description.find("Broken pipe") != std::string::npos)
+        << failure.description;
 }
 
 TEST_F(SmtpFaults, TheProgramsEndCutsTheWaitShort) {

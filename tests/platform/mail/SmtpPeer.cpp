@@ -28,19 +28,42 @@ QByteArray run(const QString& program, const QStringList& arguments, const QByte
     return process.readAllStandardOutput();
 }
 
+// "sha256//" and the base64 SHA-256 of the certificate's public key.
+std::string fingerprintOf(const std::filesystem::path& certificate) {
+    const QByteArray publicKey = run("openssl", {"x509", "-in", pathText(certificate), "-pubkey", "-noout"});
+    const QByteArray der = run("openssl", {"pkey", "-pubin", "-outform", "der"}, publicKey);
+    return "sha256//" + QCryptographicHash::hash(der, QCryptographicHash::Sha256).toBase64().toStdString();
+}
+
+const QStringList kNewKey = {"-newkey", "ec",    "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                             "-nodes",  "-days", "2"};
+
 }  // namespace
 
 Certificate selfSignedCertificate(const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder);
-    Certificate made{folder / "server.pem", folder / "server.key", {}};
-    run("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                    "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
-                    "-keyout", pathText(made.key), "-out", pathText(made.certificate)});
-    const QByteArray publicKey =
-        run("openssl", {"x509", "-in", pathText(made.certificate), "-pubkey", "-noout"});
-    const QByteArray der = run("openssl", {"pkey", "-pubin", "-outform", "der"}, publicKey);
-    made.fingerprint =
-        "sha256//" + QCryptographicHash::hash(der, QCryptographicHash::Sha256).toBase64().toStdString();
+    Certificate made{folder / "server.pem", folder / "server.key", {}, {}};
+    run("openssl", QStringList{"req", "-x509"} + kNewKey +
+                       QStringList{"-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                                   "-keyout", pathText(made.key), "-out", pathText(made.certificate)});
+    made.fingerprint = fingerprintOf(made.certificate);
+    return made;
+}
+
+Certificate authoritySignedCertificate(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path authorityKey = folder / "authority.key";
+    Certificate made{folder / "server.pem", folder / "server.key", {}, folder / "authority.pem"};
+    run("openssl", QStringList{"req", "-x509"} + kNewKey +
+                       QStringList{"-subj", "/CN=Test relay authority", "-keyout", pathText(authorityKey),
+                                   "-out", pathText(made.authority)});
+    run("openssl",
+        QStringList{"req", "-x509", "-CA", pathText(made.authority), "-CAkey", pathText(authorityKey)} +
+            kNewKey +
+            QStringList{"-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-addext",
+                        "basicConstraints=critical,CA:FALSE", "-keyout", pathText(made.key), "-out",
+                        pathText(made.certificate)});
+    made.fingerprint = fingerprintOf(made.certificate);
     return made;
 }
 

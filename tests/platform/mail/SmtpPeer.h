@@ -21,8 +21,12 @@ struct Certificate {
     std::filesystem::path certificate, key;
     // "sha256//" and the base64 SHA-256 of its public key.
     std::string fingerprint;
+    // The authority that signed it, empty for a self-signed one.
+    std::filesystem::path authority;
 };
 Certificate selfSignedCertificate(const std::filesystem::path& folder);
+// Signed by an authority made for it in the same folder.
+Certificate authoritySignedCertificate(const std::filesystem::path& folder);
 
 // How the server meets TLS: not at all, STARTTLS offered, or TLS from the first byte.
 struct PeerTls {
