@@ -285,6 +285,7 @@ TEST_F(Tableur, AnErrorReportBeforeTheImportLeavesTheWorkbookAlone) {
     EXPECT_EQ(following.fpSpreadGlobal->Text(2, 1), "Début Redémarrage");
     Lib_Tableur::TableurInitDemarrage(0, "Fin Redémarrage");
     Lib_Public::ReportError(53, "File not found", "Frm_Main:Form_Load");  // now it saves the grid
+    ASSERT_TRUE(platform::forms::waitExports(10000));
     std::vector<platform::xls::Sheet> reread;
     ASSERT_TRUE(platform::xls::readWorkbook(book(), reread).ok());
     EXPECT_EQ(reread.at(0).cells.at({0, 1}).text, "Fin Redémarrage");
