@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -121,7 +123,10 @@ TEST_F(AtomicFile, AskingTheNewFileModeLeavesTheUmaskToFilesMadeMeanwhile) {
         const fs::path file = drive.root() / ("made" + std::to_string(i % 50));
         fs::remove(file);
         const int fd = ::open(file.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0666);
-        ASSERT_GE(fd, 0);
+        if (fd < 0) {
+            ADD_FAILURE() << file << ": " << std::strerror(errno);
+            break;
+        }
         ::close(fd);
         worldWritable += (fs::status(file).permissions() & fs::perms::others_write) != fs::perms::none;
     }
