@@ -1,7 +1,8 @@
 // The real program's log on real disks: a large backlog of player messages replayed at start-up
-// while a station asks the time, a frozen log file system (fsfreeze), and a file-system error
-// after a drain (ext4 remounted read-only, then repaired): time replies stay quick and every
-// message deleted from the files is in the log.
+// while a station asks the time, a frozen log file system (fsfreeze), the log disk reaching its
+// reserve (the error report with the workbook's disk frozen), and a file-system error after a
+// drain (ext4 remounted read-only, then repaired): time replies stay quick and every message
+// deleted from the files is in the log.
 #include <gtest/gtest.h>
 
 #include "tests/e2e/support/Backlog.h"
