@@ -65,8 +65,7 @@ fs::path hostPathOf(const std::string& fileName, bool resolveAgain) {
 void reportFailure(const JobUnderWay& underWay, const sink::Failure& failure) {
     State& s = state();
     s.lossReason = failure.description;
-    if (s.writeFailureReported) return;
-    s.writeFailureReported = true;
+    if (!s.outage.failed(platform::clock::tick64())) return;
     DerniereErreur = {failure.number, 0, failure.description + " (" + underWay.fileName + ")",
                       "AL3_Relaytone"};
     Lib_Public::GestionDesErreurs(underWay.caller.empty() ? kCaller : underWay.caller + ">" + kCaller);
@@ -134,7 +133,7 @@ void collectFinishedJob() {
     }
     if (!underWay.headerDay.empty()) s.headerDay = underWay.headerDay;
     s.lossReason.clear();
-    s.writeFailureReported = false;
+    s.outage.wrote();
     s.failedFile.clear();
     if (result->durable && underWay.tracksDurability) {
         s.asksDurable = std::max(s.asksDurable, underWay.asks);

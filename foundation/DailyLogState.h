@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "foundation/DailyLogOutage.h"
 #include "foundation/DailyLogWriter.h"
 #include "foundation/LogBuffers.h"
 
@@ -31,10 +32,10 @@ struct State {
     std::string purgeDay;     // day old files were last purged
     bool rebootAdvised = false;
     bool rebootOverdue = false;
-    bool writeFailureReported = false;  // reported once until a write succeeds again
-    std::string lossReason;             // why lines were lost since the last write, when known
-    std::string failedFile;             // the file a write failed on, tried again at retryAt
-    uint64_t retryAt = 0;               // platform tick
+    Outage outage;           // failures to write are reported once per outage
+    std::string lossReason;  // why lines were lost since the last write, when known
+    std::string failedFile;  // the file a write failed on, tried again at retryAt
+    uint64_t retryAt = 0;    // platform tick
     std::optional<JobUnderWay> underWay;
     bool flushWaits = false;  // a flush came while the writer was busy
     // Asks that the file buffer's lines be made durable: made, answered durable, refused.

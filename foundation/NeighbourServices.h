@@ -163,7 +163,8 @@ public:
     // CheckIncidents(index).Value = value; 1 raises the incident alert.
     virtual void CheckIncidents_SetValue(int16_t /*index*/, int16_t /*value*/) {}
 
-    // fpSpreadGlobal's export to a workbook; the result is not read by the reporter.
+    // fpSpreadGlobal's export to a workbook, for the error reporter: the cells are taken at the
+    // call and the files written off this thread, so true only says it was handed on.
     virtual bool fpSpreadGlobal_ExportToExcel(const std::string& /*workbook*/,
                                               const std::string& /*sheetName*/,
                                               const std::string& /*logFile*/, int32_t /*flags*/) {

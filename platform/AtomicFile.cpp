@@ -182,6 +182,17 @@ bool folderTakesNewFiles(const std::filesystem::path& folder) {
 }
 
 mode_t newFileMode() {
+    // Read, never set for a moment: a file another thread makes meanwhile would have no umask.
+    std::string status;
+    const std::string_view field = "\nUmask:\t";
+    if (readAll("/proc/self/status", status)) {
+        if (const size_t at = status.find(field); at != std::string::npos) {
+            const char* digits = status.data() + at + field.size();
+            unsigned mask = 0;
+            if (std::from_chars(digits, status.data() + status.size(), mask, 8).ec == std::errc())
+                return 0666 & ~mode_t(mask);
+        }
+    }
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;

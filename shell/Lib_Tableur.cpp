@@ -75,12 +75,15 @@ bool setAside(const std::string& fichier, const std::string& finding, const std:
 }
 
 // A report file the grid would not write through a link planted in its place: one line.
+void logReportRefused(const std::string& refused, const std::string& caller) {
+    Lib_Public::TraceLog(
+        -1, -1, -1,
+        "Err: Workbook report not written: a symbolic link in its place: " + refused + " |Sub: " + caller);
+}
+
 void logReportRefusal(platform::forms::Spread& sheetGrid, const std::string& caller) {
     const std::string refused = sheetGrid.TakeReportRefusal();
-    if (!refused.empty())
-        Lib_Public::TraceLog(-1, -1, -1,
-                             "Err: Workbook report not written: a symbolic link in its place: " + refused +
-                                 " |Sub: " + caller);
+    if (!refused.empty()) logReportRefused(refused, caller);
 }
 
 }  // namespace
@@ -252,6 +255,16 @@ bool exportGlobalWorkbook(const std::string& workbook, const std::string& sheetN
     return exported;
 }
 
+void exportGlobalWorkbookLater(const std::string& workbook, const std::string& sheetName,
+                               const std::string& logFile) {
+    if (!PbBClasseurGlobalLu || !fpSpreadGlobal) return;
+    fpSpreadGlobal->ExportToExcelLater(
+        workbook, sheetName, logFile, [](const platform::forms::ExportOutcome& o) {
+            if (!o.reportRefused.empty())
+                logReportRefused(o.reportRefused, kModule + ":exportGlobalWorkbook");
+        });
+}
+
 void exportGlobalWorkbookOnClose(const std::string& captionText) {
     const std::string fichier = globalWorkbookFile();
     const std::string exportLog = globalWorkbookFolder() + "Global_Export.log";
@@ -273,6 +286,7 @@ void Frm_Main::TableurInitDemarrage(int16_t noBase, const std::string& labelText
 }
 
 bool Frm_Main::fpSpreadGlobal_ExportToExcel(const std::string& workbook, const std::string& sheetName,
-                                            const std::string& logFile, int32_t flags) {
-    return Lib_Tableur::exportGlobalWorkbook(workbook, sheetName, logFile, flags);
+                                            const std::string& logFile, int32_t /*flags*/) {
+    Lib_Tableur::exportGlobalWorkbookLater(workbook, sheetName, logFile);
+    return true;
 }

@@ -54,6 +54,11 @@ bool importGlobalWorkbook();
 // while the start-up has not imported yet, since the file still holds everything.
 bool exportGlobalWorkbook(const std::string& workbook, const std::string& sheetName,
                           const std::string& logFile, int32_t flags);
+// The error report's export: the grid's cells taken now, the workbook and its report written
+// by the export writer, so that a slow disk holds no reply; a report file refused is logged
+// once written. Nothing while the start-up has not imported.
+void exportGlobalWorkbookLater(const std::string& workbook, const std::string& sheetName,
+                               const std::string& logFile);
 // The shut-down's export: a failure shows "Impossible de créer le fichier:" and the path, under
 // the title, unless a forced quit is under way.
 void exportGlobalWorkbookOnClose(const std::string& captionText);

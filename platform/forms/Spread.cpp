@@ -3,10 +3,7 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <new>
-
-#include <fcntl.h>
 
 #include <QCursor>
 #include <QHeaderView>
@@ -15,12 +12,7 @@
 #include <QStyleOptionViewItem>
 #include <QTableWidget>
 
-#include "platform/Clock.h"
-#include "platform/Cp1252.h"
-#include "platform/LogText.h"
-#include "platform/SafeOpen.h"
 #include "platform/WinPath.h"
-#include "platform/WriteAll.h"
 #include "platform/xls/ImportReport.h"
 
 namespace platform::forms {
@@ -55,14 +47,6 @@ QFont gridFont(const std::string& family) {
     QFont font(QString::fromStdString(family));
     font.setPointSizeF(kDefaultFontPoints);
     return font;
-}
-
-std::string stamp() {
-    const LocalTimeFields f = clock::localNow();
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", f.year, f.month, f.day, f.hour,
-                  f.minute, f.second);
-    return text;
 }
 
 // A header too narrow for its text shows the text's beginning and an ellipsis, not a clip of its
@@ -336,18 +320,18 @@ void Spread::SetRowHeight(int row, double height) {
 
 void Spread::writeLog(const std::string& logFile, const std::string& line, bool append) const {
     if (logFile.empty()) return;
-    const UniqueFd out =
-        safeopen::forWriting(winpath::toHost(logFile), O_CREAT | (append ? O_APPEND : O_TRUNC), 0666);
-    if (!out) {
-        if (safeopen::isLinkRefusal(errno)) reportRefusal_ = logFile;
-        return;
-    }
-    (void)writeAll(out.get(), cp1252::fromUtf8(stamp() + " " + logtext::visible(line)) + "\r\n");
+    if (!writeReportLine(winpath::toHost(logFile), reportStamp(), line, append)) reportRefusal_ = logFile;
 }
 
-bool Spread::ExportToExcel(const std::string& file, const std::string& sheetName, const std::string& logFile,
-                           int32_t /*flags*/) {
-    xls::Sheet sheet;
+SpreadExport Spread::exportOf(const std::string& file, const std::string& sheetName,
+                              const std::string& logFile) const {
+    SpreadExport job{file,
+                     logFile,
+                     winpath::toHost(file),
+                     logFile.empty() ? std::filesystem::path() : winpath::toHost(logFile),
+                     reportStamp(),
+                     {}};
+    xls::Sheet& sheet = job.sheet;
     sheet.name = sheetName;
     const QTableWidget* t = table();
     for (int r = 0; r < t->rowCount(); ++r) {
@@ -362,10 +346,21 @@ bool Spread::ExportToExcel(const std::string& file, const std::string& sheetName
             if (!cell.text.empty() || cell.foreColour || cell.backColour) sheet.cells[{r, c}] = cell;
         }
     }
-    const Status o = xls::writeWorkbook(winpath::toHost(file), sheet);
-    excelRefusal_ = o.reason;
-    writeLog(logFile, "Export " + file + ": " + (o.ok() ? std::string("done") : o.reason));
-    return o.ok();
+    return job;
+}
+
+bool Spread::ExportToExcel(const std::string& file, const std::string& sheetName, const std::string& logFile,
+                           int32_t /*flags*/) {
+    const ExportOutcome o = exportNow(exportOf(file, sheetName, logFile));
+    excelRefusal_ = o.status.reason;
+    if (!o.reportRefused.empty()) reportRefusal_ = o.reportRefused;
+    return o.status.ok();
+}
+
+void Spread::ExportToExcelLater(const std::string& file, const std::string& sheetName,
+                                const std::string& logFile,
+                                std::function<void(const ExportOutcome&)> done) const {
+    exportLater(exportOf(file, sheetName, logFile), std::move(done));
 }
 
 int16_t Spread::IsExcelFile(const std::string& file, const std::string& logFile) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 #include <QStackedWidget>
 
 #include "platform/forms/Control.h"
+#include "platform/forms/SpreadExport.h"
 #include "platform/xls/Workbook.h"
 
 class QShowEvent;
@@ -82,6 +84,10 @@ public:
     // replaced whole; the outcome goes to the log file. Paths are Windows paths.
     bool ExportToExcel(const std::string& file, const std::string& sheetName, const std::string& logFile,
                        int32_t flags);
+    // The same written off this thread: the cells as they are now, the files by the export
+    // writer after what it was handed before; done runs on this thread once they are written.
+    void ExportToExcelLater(const std::string& file, const std::string& sheetName, const std::string& logFile,
+                            std::function<void(const ExportOutcome&)> done) const;
     // 1 when the file is an Excel 97-2003 workbook, else 0; a refusal writes its reason to the
     // log file when one is given.
     int16_t IsExcelFile(const std::string& file, const std::string& logFile = {});
@@ -115,6 +121,9 @@ private:
     void addSheet();
     // One line into the log file, which it replaces unless appending.
     void writeLog(const std::string& logFile, const std::string& line, bool append = false) const;
+    // The active sheet's cells (texts and colours other than the defaults), ready to be written.
+    SpreadExport exportOf(const std::string& file, const std::string& sheetName,
+                          const std::string& logFile) const;
     bool importArea(int16_t handle, int16_t sheetIndex, int cols, int rows);
     void applyColWidth(int sheetIndex, int col);
 

@@ -1,7 +1,7 @@
 // The day's file on a small file system: the log stops at its reserve of free space, lines wait,
 // bounded, without a try for each new line, and when room comes back the newest lines that fit
 // go in with one line that tells how many were lost and between which times; a second refusal
-// after that is reported again.
+// after a steady stretch of writing is reported again.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -117,7 +117,9 @@ TEST_F(DailyLogFullDisk, TheLogKeepsItsReserveAndWhenRoomComesBackTellsWhatWasLo
     EXPECT_EQ(fileTexts("20240301").back(), "next");
     EXPECT_EQ(windows.engine.mails.size(), 1u);
 
-    // Short of room again the same day: the new refusal is reported as the first one was.
+    // Short of room again the same day, once the log has written steadily: the new refusal is a
+    // new outage, reported as the first one was.
+    advance(dailylog::Outage::kSteadyMs);
     for (int i = 0; windows.engine.mails.size() < 2 && i < 5000; ++i) {
         TraceLog(-1, -1, -1, text);
         written();

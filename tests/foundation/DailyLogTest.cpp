@@ -245,10 +245,10 @@ TEST_F(DailyLog, FailedWriteKeepsTheLinesReportsOncePerFaultAndWritesThemLater) 
     EXPECT_TRUE(logbuffers::fileBuffer().empty());
     EXPECT_EQ(durable(), dailylog::Durability::Durable);
 
-    // The same fault again after the recovery, the same day: reported again.
+    // The same fault again once the log has written steadily, the same day: reported again.
     fs::remove(file);
     fs::create_directories(file);
-    advance(1000);
+    advance(dailylog::Outage::kSteadyMs);
     TraceLog(-1, -1, -1, "four");
     written();
     EXPECT_EQ(windows.engine.mails.size(), 2u);

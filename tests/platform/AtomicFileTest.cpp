@@ -1,10 +1,16 @@
 // Whole-file replacement and copies: durable, and what a writer ended halfway leaves is cleaned.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -99,3 +105,33 @@ TEST_F(AtomicFile, ACopyLandsWholeUnderItsNameAndLeavesNoTemporary) {
 }
 
 }  // namespace
+
+// The mode of a new file is asked from a writer thread (a workbook export, an HTTP answer) while
+// this one makes files: asking never takes the umask away from them, even for a moment.
+TEST_F(AtomicFile, AskingTheNewFileModeLeavesTheUmaskToFilesMadeMeanwhile) {
+    const mode_t before = ::umask(022);
+    std::atomic<bool> stop{false};
+    std::atomic<int> asked{0};
+    std::thread asker([&] {
+        while (!stop) {
+            EXPECT_EQ(atomicfile::newFileMode(), mode_t(0644));
+            ++asked;
+        }
+    });
+    int worldWritable = 0;
+    for (int i = 0; i < 2000 || asked < 2000; ++i) {
+        const fs::path file = drive.root() / ("made" + std::to_string(i % 50));
+        fs::remove(file);
+        const int fd = ::open(file.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            ADD_FAILURE() << file << ": " << std::strerror(errno);
+            break;
+        }
+        ::close(fd);
+        worldWritable += (fs::status(file).permissions() & fs::perms::others_write) != fs::perms::none;
+    }
+    stop = true;
+    asker.join();
+    ::umask(before);
+    EXPECT_EQ(worldWritable, 0);
+}

@@ -263,10 +263,20 @@ TEST_F(Tableur, ReportsSwappedForLinksAreRefusedAndTheWorkbookStillComesAndGoes)
                    std::string(report)))
             << report;
     }
-    size_t lines = 0;
-    for (const std::string& l : logbuffers::earlyBuffer())
-        lines += l.find("Workbook report not written") != std::string::npos;
-    EXPECT_EQ(lines, 2u);
+    const auto refusals = [] {
+        size_t lines = 0;
+        for (const std::string& l : logbuffers::earlyBuffer())
+            lines += l.find("Workbook report not written") != std::string::npos;
+        return lines;
+    };
+    EXPECT_EQ(refusals(), 2u);
+
+    // The error report's export, written off this thread, says so once its end comes back.
+    Lib_Public::ReportError(53, "File not found", "Frm_Main:Form_Load");
+    ASSERT_TRUE(platform::forms::waitExports(10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(refusals(), 3u);
+    EXPECT_EQ(support::readBytes(victim), "#!/bin/sh\n");
 }
 
 TEST_F(Tableur, AnErrorReportBeforeTheImportLeavesTheWorkbookAlone) {
@@ -285,6 +295,7 @@ TEST_F(Tableur, AnErrorReportBeforeTheImportLeavesTheWorkbookAlone) {
     EXPECT_EQ(following.fpSpreadGlobal->Text(2, 1), "Début Redémarrage");
     Lib_Tableur::TableurInitDemarrage(0, "Fin Redémarrage");
     Lib_Public::ReportError(53, "File not found", "Frm_Main:Form_Load");  // now it saves the grid
+    ASSERT_TRUE(platform::forms::waitExports(10000));
     std::vector<platform::xls::Sheet> reread;
     ASSERT_TRUE(platform::xls::readWorkbook(book(), reread).ok());
     EXPECT_EQ(reread.at(0).cells.at({0, 1}).text, "Fin Redémarrage");

@@ -5,6 +5,7 @@
 #include <QEvent>
 
 #include "foundation/NeighbourServices.h"
+#include "platform/forms/SpreadExport.h"
 #include "settings/LoadedForm.h"
 #include "shell/FrmAbout.h"
 #include "shell/FrmMsg.h"
@@ -26,6 +27,10 @@ void resetShell() {
     Lib_SysTray::resetSysTray();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Lib_Look::resetLook();
+    // The exports a test handed on are written, and their ends taken, within that test.
+    platform::forms::waitExports(10000);
+    if (QCoreApplication* application = QCoreApplication::instance())
+        QCoreApplication::sendPostedEvents(application, QEvent::MetaCall);
     Lib_Tableur::resetSpreadsheet();
     Lib_Utilisateurs::resetUsers();
     resetShellState();
