@@ -7,6 +7,9 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QScrollBar>
+
 #include "batchrunner/Frm_Main_RLT_API.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -357,4 +360,11 @@ TEST_F(RunnerWindow, ARefusedFileThatGoesTakesItsLineOutOfTheList) {
     testing::internal::GetCapturedStderr();
     ASSERT_EQ(form.refusalList->ListCount(), 1);
     EXPECT_EQ(form.refusalList->List(0), said + "b.bat: writable by group or others");
+    // Wider than the list: it scrolls to the line's end rather than cutting it.
+    form.Show();
+    QCoreApplication::processEvents();
+    const QString line = QString::fromStdString(form.refusalList->List(0));
+    ASSERT_GT(form.refusalList->fontMetrics().horizontalAdvance(line), form.refusalList->viewport()->width());
+    EXPECT_GE(form.refusalList->horizontalScrollBar()->maximum() + form.refusalList->viewport()->width(),
+              form.refusalList->fontMetrics().horizontalAdvance(line));
 }
