@@ -29,5 +29,6 @@ ProgramRefusal untrustedProgram(const fs::path& program) {
     const std::string at = platform::winpath::fromHost(program) + ".exe";
     if (S_ISLNK(info.st_mode)) return {at, "a symbolic link"};
     if (!S_ISREG(info.st_mode)) return {at, "not a normal file"};
-    return {trusted::othersCanWrite(info).empty() ? std::string() : at, trusted::othersCanWrite(info)};
+    const std::string why = trusted::othersCanWrite(info);
+    return why.empty() ? ProgramRefusal{} : ProgramRefusal{at, why};
 }
