@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -45,9 +46,17 @@ bool showable(const std::string& name) {
            std::none_of(name.begin(), name.end(), [](unsigned char c) { return c == '\\' || isControl(c); });
 }
 
-// The name as one line may carry it, its control characters shown.
+// The name as one line may carry it after the folder's Windows path, as the boxes name files: its
+// control characters shown, and a backslash in it as "\x5C", so that it never reads as a folder.
 std::string printable(const std::string& name) {
-    return platform::logtext::visible(platform::cp1252::isUtf8(name) ? name : platform::cp1252::toUtf8(name));
+    const std::string text = platform::cp1252::isUtf8(name) ? name : platform::cp1252::toUtf8(name);
+    std::string shown;
+    for (size_t from = 0, to; from <= text.size(); from = to + 1) {
+        to = std::min(text.find('\\', from), text.size());
+        if (from > 0) shown += "\\x5C";
+        shown += platform::logtext::visible(std::string_view(text).substr(from, to - from));
+    }
+    return shown;
 }
 
 std::string fileRefusal(const struct stat& file) {
@@ -98,8 +107,9 @@ Listing MatchingFiles() {
     Listing listing;
     const Folder folder = openFolder();
     if (!folder.opened.refusal.empty()) {
-        listing.refusals.push_back("Warning: Batch folder refused: " + folder.opened.at.string() + ": " +
-                                   folder.opened.refusal);
+        listing.refusals.push_back(
+            "Warning: Batch folder refused: " + platform::winpath::fromHost(folder.opened.at) + ": " +
+            folder.opened.refusal);
         return listing;
     }
     if (!folder.opened.fd) return listing;
@@ -114,8 +124,8 @@ Listing MatchingFiles() {
         if (refusal.empty())
             listing.files.push_back({kFolder + name, stampOf(info)});
         else
-            listing.refusals.push_back(
-                "Warning: Batch file refused: " + (folder.host / printable(name)).string() + ": " + refusal);
+            listing.refusals.push_back("Warning: Batch file refused: " + kFolder + printable(name) + ": " +
+                                       refusal);
     }
     // The order NTFS lists them in.
     std::sort(listing.files.begin(), listing.files.end(),

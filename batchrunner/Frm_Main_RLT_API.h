@@ -25,7 +25,7 @@ public:
     platform::forms::Timer* TimerBis;
     platform::forms::CommandButton* CommandQuitter;
     platform::forms::CommandButton* CommandVeille;
-    // Ours: the refusals, newest last, where the operator sees them (the runner often starts
+    // Ours: the refusals still standing, newest last, where the operator sees them (the runner often starts
     // from a menu, with no one reading its standard error).
     platform::forms::ListBox* refusalList;
     static constexpr int kShownRefusals = 200;

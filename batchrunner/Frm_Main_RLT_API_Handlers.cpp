@@ -38,9 +38,12 @@ void Frm_Main_RLT_API::TimerMain_Timer() {
 }
 
 // A file that stays refused is said once, not at every poll; said again once it has left and
-// come back, or is refused for another reason.
+// come back, or is refused for another reason. The window's list shows only what is still
+// refused: the line of a file gone (or no longer refused) leaves it.
 void Frm_Main_RLT_API::SayRefusals(const std::vector<std::string>& refusals) {
     std::set<std::string> current(refusals.begin(), refusals.end());
+    for (int i = refusalList->ListCount() - 1; i >= 0; --i)
+        if (!current.contains(refusalList->List(i))) refusalList->RemoveItem(i);
     for (const std::string& line : current) {
         if (refused_.contains(line)) continue;
         say(line);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "foundation/DailyLog.h"
 #include "foundation/SystemQueries.h"
 #include "platform/Cp1252.h"
 
@@ -21,6 +22,16 @@ int32_t openKey(uint32_t& root, const std::string& keyPath) {
             return reg::ERROR_INVALID_HANDLE;
     }
     return reg::createKey(root, keyPath);
+}
+
+// The callers ignore the code: a write a lock stopped gets its line here. (A read has none: the
+// day's header reads the registry while it writes its first line.)
+int32_t reported(int32_t status, const std::string& keyPath) {
+    if (status == reg::ERROR_LOCK_VIOLATION)
+        Lib_Public::TraceLog(
+            -1, -1, -1,
+            "Err: Reg_SetValue: Unable to write: " + keyPath + " |Locked by another process of this account");
+    return status;
 }
 
 }  // namespace
@@ -62,9 +73,10 @@ int32_t Reg_GetValue(uint32_t root, const std::string& keyPath, const std::strin
 int32_t Reg_SetValue(uint32_t root, const std::string& keyPath, const std::string& valueName,
                      const std::string& value, uint32_t /*valueType*/) {
     if (keyPath.empty() || valueName.empty()) return reg::ERROR_BADKEY;
-    if (const int32_t opened = openKey(root, keyPath); opened != reg::ERROR_SUCCESS) return opened;
+    if (const int32_t opened = openKey(root, keyPath); opened != reg::ERROR_SUCCESS)
+        return reported(opened, keyPath);
     const std::string data = value.empty() ? std::string() : platform::cp1252::fromUtf8(value) + '\0';
-    return reg::setValue(root, keyPath, valueName, reg::REG_SZ, data);
+    return reported(reg::setValue(root, keyPath, valueName, reg::REG_SZ, data), keyPath);
 }
 
 }  // namespace Lib_Systeme

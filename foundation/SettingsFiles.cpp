@@ -21,9 +21,20 @@ std::string failureReason(WriteStatus status) {
             return "Path not found";
         case WriteStatus::AccessDenied:
             return "Access denied";
+        case WriteStatus::Locked:
+            return "Locked by another process of this account";
         default:
             return "Write error";
     }
+}
+
+// Most callers ignore the result: the value would be lost without a trace.
+WriteStatus unwritten(const std::string& path, const std::string& section, const std::string& key,
+                      WriteStatus status) {
+    Lib_Public::TraceLog(-1, -1, -1,
+                         "Err: EcritureIni: Unable to write: " + path + " [" + section + "] " + key + " |" +
+                             failureReason(status));
+    return status;
 }
 
 }  // namespace
@@ -52,6 +63,8 @@ WriteStatus writeIni(const std::string& file, const std::string& section, const 
     }
     if (status == WriteStatus::Written) return status;
     const std::string path = platform::ini::profilePath(file);
+    // A folder made or a flag cleared frees no lock: the lock already had its whole wait.
+    if (status == WriteStatus::Locked) return unwritten(path, section, key, status);
     if (const size_t slash = path.rfind('\\'); slash != std::string::npos) {
         VerificationEtCreationRepertoire(path.substr(0, slash + 1), true);
         status = platform::ini::writeString(file, section, key, value);
@@ -60,11 +73,7 @@ WriteStatus writeIni(const std::string& file, const std::string& section, const 
     File_RemoveFlag(path, 1);
     status = platform::ini::writeString(file, section, key, value);
     if (status == WriteStatus::Written) return status;
-    // Most callers ignore the result: the value would be lost without a trace.
-    Lib_Public::TraceLog(-1, -1, -1,
-                         "Err: EcritureIni: Unable to write: " + path + " [" + section + "] " + key + " |" +
-                             failureReason(status));
-    return status;
+    return unwritten(path, section, key, status);
 }
 
 }  // namespace Lib_Systeme

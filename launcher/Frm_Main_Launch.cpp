@@ -9,6 +9,7 @@
 
 #include "launcher/LauncherLog.h"
 #include "launcher/MonotonicWait.h"
+#include "launcher/TrustedProgram.h"
 #include "platform/Dialogs.h"
 #include "platform/WinPath.h"
 #include "platform/process/ImageName.h"
@@ -35,6 +36,19 @@ std::string appPath() {
     std::string folder = platform::winpath::programFolder();
     if (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
     return folder;
+}
+
+void StartMainProgram(LauncherLog& log, const std::vector<std::string>& arguments) {
+    const std::string program = platform::winpath::programFolder() + kMainProgram;
+    // What another account could have put under the program's name never runs.
+    if (const ProgramRefusal refusal = untrustedProgram(platform::winpath::toHost(program))) {
+        log.WriteDated(": Err: Shell refused: " + refusal.at + ": " + refusal.why);
+        return;
+    }
+    const proc::Started started = proc::start({program, arguments, ""});
+    if (!started.ok())
+        log.WriteDated(": Err: Shell failed (" + std::to_string(proc::shellCode(started)) +
+                       "): " + started.reason);
 }
 
 }  // namespace
@@ -68,11 +82,7 @@ void Frm_Main_Launch::Form_Load() {
         platform::dialogs::MsgBox("Application à lancer: " + command,
                                   platform::dialogs::vbInformation | platform::dialogs::vbOKOnly, Caption);
     log.WriteDated(": Shell: " + command);
-    const proc::Started started =
-        proc::start({platform::winpath::programFolder() + kMainProgram, arguments, ""});
-    if (!started.ok())
-        log.WriteDated(": Err: Shell failed (" + std::to_string(proc::shellCode(started)) +
-                       "): " + started.reason);
+    StartMainProgram(log, arguments);
     log.WriteDated(": End");
     log.WriteLine(kRule);
     log.WriteLine("");

@@ -1,4 +1,4 @@
-// Temporary file made where no one could make it first, fsync, rename; flock on the folder.
+// Temporary file made where no one could make it first, fsync, rename.
 #include "platform/AtomicFile.h"
 
 #include <cerrno>
@@ -8,7 +8,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,11 +90,6 @@ bool stillRunning(long pid) {
 }
 
 }  // namespace
-
-FolderLock::FolderLock(const std::filesystem::path& folder)
-    : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (fd_) ::flock(fd_.get(), LOCK_EX);
-}
 
 Result replace(const std::filesystem::path& target, const std::string& bytes, mode_t mode) {
     safeopen::Temporary made = safeopen::temporaryBeside(target);

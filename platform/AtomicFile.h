@@ -1,4 +1,4 @@
-// Whole-file replacement that no reader ever sees half done, and a lock that serialises writers.
+// Whole-file replacement that no reader ever sees half done.
 #pragma once
 
 #include <filesystem>
@@ -7,22 +7,7 @@
 
 #include <sys/types.h>
 
-#include "platform/UniqueFd.h"
-
 namespace platform::atomicfile {
-
-// Holds an exclusive lock on a folder for its lifetime, so that read-modify-write cycles of
-// the files inside it, from any process of ours, never interleave.
-class FolderLock {
-public:
-    explicit FolderLock(const std::filesystem::path& folder);
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-    bool held() const { return bool(fd_); }
-
-private:
-    UniqueFd fd_;  // the lock goes with the descriptor
-};
 
 enum class Result { Written, AccessDenied, IoError };
 

@@ -9,6 +9,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
+#include "platform/FolderLock.h"
 #include "platform/SystemInfo.h"
 #include "platform/WinPath.h"
 
@@ -189,8 +190,8 @@ WriteStatus writeString(std::string_view windowsPath, std::string_view section, 
     std::error_code ec;
     if (host.empty() || host.filename().empty() || !fs::is_directory(host.parent_path(), ec))
         return WriteStatus::PathNotFound;
-    atomicfile::FolderLock lock(host.parent_path());
-    if (!lock.held()) return WriteStatus::AccessDenied;
+    const FolderLock lock(host.parent_path());
+    if (lock.timedOut()) return WriteStatus::Locked;
 
     mode_t mode = atomicfile::newFileMode();
     std::string bytes;

@@ -19,12 +19,13 @@ std::string profilePath(std::string_view windowsPath);
 std::string getString(std::string_view windowsPath, std::string_view section, std::string_view key,
                       std::string_view defaultValue, size_t bufferSize);
 
-enum class WriteStatus { Written, PathNotFound, AccessDenied, InvalidName, InvalidValue, IoError };
+// Locked: another process of ours held the folder's lock (platform/FolderLock.h) past its wait.
+enum class WriteStatus { Written, PathNotFound, AccessDenied, InvalidName, InvalidValue, IoError, Locked };
 
 // Writes one key as WritePrivateProfileString does: every other line, comment and line end
 // stays byte for byte; the file, section or key are added as needed. The folder must exist and
 // the file must not be read-only. The file is replaced through a temporary file and a rename,
-// under a lock on its folder, so that no reader ever sees half a file and no writer's line
+// under this account's lock on its folder, so that no reader ever sees half a file and no writer's line
 // is lost; in a folder that takes no new file, a writable file is rewritten in place. A name holding a line
 // break, a section holding "]", a key holding "=" or starting with "[", and a value holding a line break are
 // refused.

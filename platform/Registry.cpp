@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "platform/AtomicFile.h"
+#include "platform/FolderLock.h"
 #include "platform/WinPath.h"
 
 namespace platform::registry {
@@ -167,8 +168,8 @@ int32_t update(uint32_t root, Change change) {
     if (path.empty()) return ERROR_INVALID_HANDLE;
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
-    atomicfile::FolderLock lock(path.parent_path());
-    if (!lock.held()) return ERROR_ACCESS_DENIED;
+    const FolderLock lock(path.parent_path());
+    if (lock.timedOut()) return ERROR_LOCK_VIOLATION;
     Hive hive;
     if (!load(root, hive)) return ERROR_ACCESS_DENIED;
     bool changed = false;

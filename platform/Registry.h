@@ -29,6 +29,7 @@ enum Status : int32_t {
     ERROR_FILE_NOT_FOUND = 2,
     ERROR_ACCESS_DENIED = 5,
     ERROR_INVALID_HANDLE = 6,
+    ERROR_LOCK_VIOLATION = 33,  // another process of ours held the hive's lock past its wait
     ERROR_MORE_DATA = 234,
     ERROR_BADKEY = 1010,
 };
@@ -39,7 +40,8 @@ std::string hiveFile(uint32_t root);
 // Paths and names are UTF-8; data are the value's bytes (Windows-1252 for texts).
 
 // RegCreateKey: opens the key, creating every missing level (ERROR_ACCESS_DENIED when the
-// hive cannot be written).
+// hive cannot be written, ERROR_LOCK_VIOLATION when another process of ours held its lock
+// past the wait).
 int32_t createKey(uint32_t root, const std::string& path);
 // RegQueryValueEx: type and size of the value's data in bytes; its bytes when they fit in
 // bufferSize (ERROR_MORE_DATA and the size when not, ERROR_FILE_NOT_FOUND for a missing value

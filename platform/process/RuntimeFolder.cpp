@@ -23,10 +23,8 @@ namespace platform::process {
 namespace fs = std::filesystem;
 namespace {
 
-// A window's socket is "<base>/al3-<16 digits>/w-<16 digits>-<pid>-<n>" (21 bytes after the base
-// for the folder, 31 for the name with a 7-digit pid and n up to 999), and a socket's path holds
-// at most 107 bytes.
-constexpr size_t kLongestBase = 107 - 21 - 31;
+// The temporary folder's names tried in turn: another account may have taken the first ones.
+constexpr int kTemporaryNames = 16;
 
 bool isPrivate(const struct stat& info) {
     return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 0777) == 0700;
@@ -63,11 +61,8 @@ fs::path homeBase(std::string& why) {
         why = "no home folder";
         return {};
     }
+    // However deep: a socket whose path is too long is reached through its folder's descriptor.
     const fs::path base = home / ".local" / "state" / "al3-runtime";
-    if (base.string().size() > kLongestBase) {
-        why = base.string() + " is too long a path for the window lookup's sockets";
-        return {};
-    }
     const trustedfolder::Opened opened = trustedfolder::open(home, base, trustedfolder::Missing::Create);
     struct stat info {};
     if (opened.fd && ::fstat(opened.fd.get(), &info) == 0 && info.st_uid == ::geteuid() &&
@@ -78,19 +73,25 @@ fs::path homeBase(std::string& why) {
     return {};
 }
 
-// The temporary folder is every user's, so the stable name there may have been taken first, by
-// a folder someone else made, a link or a file: only the user's own folder of mode 0700 is used.
+// The temporary folder is every user's, so a stable name there may have been taken first, by a
+// folder someone else made, a link or a file: only the user's own folder of mode 0700 is used.
+// Such a name is passed over for the next one, "al3-runtime-<uid>-<n>", in the same order by
+// every process of the user, so that they all meet in the first one that is theirs. `why` says
+// what refused the first name, and that the others were taken too.
 fs::path temporaryBase(std::string& why) {
     std::error_code ec;
-    const fs::path fallback = fs::temp_directory_path(ec) / ("al3-runtime-" + std::to_string(::geteuid()));
-    ::mkdir(fallback.c_str(), 0700);
-    struct stat info {};
-    if (::lstat(fallback.c_str(), &info) != 0) {
-        why = fallback.string() + ": " + errnoText(errno);
-        return {};
+    const fs::path temporary = fs::temp_directory_path(ec);
+    const std::string stable = "al3-runtime-" + std::to_string(::geteuid());
+    for (int n = 0; n < kTemporaryNames; ++n) {
+        const fs::path fallback = temporary / (n == 0 ? stable : stable + "-" + std::to_string(n));
+        ::mkdir(fallback.c_str(), 0700);
+        struct stat info {};
+        if (::lstat(fallback.c_str(), &info) == 0 && isPrivate(info)) return fallback;
+        if (n > 0) continue;
+        why = fallback.string() +
+              (::lstat(fallback.c_str(), &info) != 0 ? ": " + errnoText(errno) : " is " + ownerText(info));
     }
-    if (isPrivate(info)) return fallback;
-    why = fallback.string() + " is " + ownerText(info);
+    why += " (and the " + std::to_string(kTemporaryNames - 1) + " names after it)";
     return {};
 }
 

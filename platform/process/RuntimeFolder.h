@@ -15,7 +15,8 @@ std::filesystem::path runtimeFolder();
 // too instead of warning about its own. That folder is "al3-runtime" in the user's state folder
 // (~/.local/state), made private and reached only through folders no other account can change;
 // when the home offers none, the temporary folder's "al3-runtime-<uid>", only when it is the
-// user's own of mode 0700. Otherwise there is none, with runtimeRefusal()'s line on standard error.
+// user's own of mode 0700, else the first of "al3-runtime-<uid>-1", "-2"... that is. Otherwise
+// there is none, with runtimeRefusal()'s line on standard error.
 void settleRuntimeDirectory();
 
 // Why no runtime folder can be had, as one line for the log; empty when one can. Without it no

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <charconv>
+#include <cstring>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -13,6 +14,9 @@
 #include <QLocalSocket>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "platform/process/RuntimeFolder.h"
@@ -22,6 +26,40 @@ namespace fs = std::filesystem;
 namespace {
 
 const QByteArray quitMessage = "quit\n";
+
+// A socket's address holds a path of at most 107 bytes, which a deep home's runtime folder
+// passes: the socket is then reached through a descriptor of its folder, held meanwhile.
+struct SocketAddress {
+    UniqueFd folder;
+    sockaddr_un address{};
+    bool ok = false;
+};
+
+SocketAddress addressOf(const fs::path& endpoint) {
+    SocketAddress at;
+    at.address.sun_family = AF_UNIX;
+    std::string path = endpoint.string();
+    if (path.size() >= sizeof at.address.sun_path) {
+        at.folder.reset(::open(endpoint.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!at.folder) return at;
+        path = "/proc/self/fd/" + std::to_string(at.folder.get()) + "/" + endpoint.filename().string();
+        if (path.size() >= sizeof at.address.sun_path) return at;
+    }
+    std::memcpy(at.address.sun_path, path.c_str(), path.size() + 1);
+    at.ok = true;
+    return at;
+}
+
+bool connectTo(QLocalSocket& socket, const std::string& endpoint) {
+    const SocketAddress at = addressOf(endpoint);
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!at.ok || !fd ||
+        ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&at.address), sizeof at.address) != 0)
+        return false;
+    if (!socket.setSocketDescriptor(qintptr(fd.get()), QLocalSocket::ConnectedState)) return false;
+    (void)fd.release();
+    return true;
+}
 
 std::string prefixOf(const std::string& title) { return "w-" + nameDigest(title) + "-"; }
 
@@ -45,8 +83,17 @@ TitledWindow::TitledWindow(const std::string& title, std::function<void()> onQui
         folder / (prefixOf(title) + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     const QString name = QString::fromStdString(endpoint.string());
     QLocalServer::removeServer(name);  // a file left by a dead process of the same id
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(name)) return;
+    // The folder is ours alone (mode 0700): nobody else reaches the socket.
+    SocketAddress at = addressOf(endpoint);
+    UniqueFd listening(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!at.ok || !listening ||
+        ::bind(listening.get(), reinterpret_cast<const sockaddr*>(&at.address), sizeof at.address) != 0 ||
+        ::listen(listening.get(), SOMAXCONN) != 0)
+        return;
+    // The server removes its socket by the name it was bound by: the folder's descriptor stays.
+    folder_ = std::move(at.folder);
+    if (!server_->listen(qintptr(listening.get()))) return;
+    (void)listening.release();
     QLocalServer* server = server_.get();
     QObject::connect(server, &QLocalServer::newConnection, server, [this, server] {
         while (QLocalSocket* socket = server->nextPendingConnection()) {
@@ -86,8 +133,7 @@ std::optional<FoundWindow> findWindow(const std::string& title) {
         const Pid owner = ownerOf(endpoint.filename().string(), prefix);
         if (owner <= 0 || owner == self) continue;
         QLocalSocket socket;
-        socket.connectToServer(QString::fromStdString(endpoint.string()));
-        if (socket.waitForConnected(1000)) {
+        if (connectTo(socket, endpoint.string())) {
             socket.disconnectFromServer();
             return FoundWindow{owner, owner, endpoint.string()};
         }
@@ -98,8 +144,7 @@ std::optional<FoundWindow> findWindow(const std::string& title) {
 
 bool postQuit(const FoundWindow& window) {
     QLocalSocket socket;
-    socket.connectToServer(QString::fromStdString(window.endpoint));
-    if (!socket.waitForConnected(1000)) return false;
+    if (!connectTo(socket, window.endpoint)) return false;
     socket.write(quitMessage);
     const bool sent = socket.waitForBytesWritten(1000);
     socket.disconnectFromServer();

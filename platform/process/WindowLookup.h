@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/UniqueFd.h"
 #include "platform/process/Process.h"
 
 class QLocalServer;
@@ -24,6 +25,7 @@ public:
     bool isListening() const;
 
 private:
+    UniqueFd folder_;  // the runtime folder, when the socket's path is reached through it
     std::unique_ptr<QLocalServer> server_;
     std::shared_ptr<const std::function<void()>> onQuit_;  // shared with the queued calls
 };

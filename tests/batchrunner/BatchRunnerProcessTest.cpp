@@ -208,9 +208,10 @@ TEST_F(BatchRunner, RunsOnlyItsOwnUsersFilesAsFoundAndSaysEachRefusalOnce) {
     EXPECT_FALSE(fs::exists(wrong)) << support::readBytes(wrong);
     EXPECT_TRUE(fs::exists(drive.root() / "d\xC3\xA9j\xC3\xA0")) << "the UTF-8 name as written";
     EXPECT_FALSE(fs::exists(drive.root() / "d\xC3\x83\xC2\xA9j\xC3\x83\xC2\xA0"));
-    const std::string refused = "AL3_Relaytone_API: Warning: Batch file refused: " + folder.string() + "/";
+    const std::string refused =
+        "AL3_Relaytone_API: Warning: Batch file refused: C:\\Vantremo\\Aerolune\\RLT\\";
     for (const std::string line :
-         {"AL3_Relaytone\\..\\..\\Maintenance\\purge.bat: a name the runner cannot show as it is",
+         {"AL3_Relaytone\\x5C..\\x5C..\\x5CMaintenance\\x5Cpurge.bat: a name the runner cannot show as it is",
           "AL3_Relaytone_nobody.bat: owned by user 65534", "AL3_Relaytone_link.bat: a symbolic link",
           "AL3_Relaytone_big.bat: larger than 1048576 bytes"})
         EXPECT_EQ(occurrences(said, refused + line + "\n"), 1u) << line << "\n" << said;
@@ -230,7 +231,8 @@ TEST_F(BatchRunner, AFolderOthersCouldWriteIntoStartsNothing) {
     fs::create_directories(folder);
     fs::permissions(folder, fs::perms(0775));
     support::writeWindowsFile(folder / "AL3_Relaytone_ok.bat", "echo ok >> '" + marker.string() + "'\n");
-    const std::string refused = "AL3_Relaytone_API: Warning: Batch folder refused: " + folder.string() + ": ";
+    const std::string refused =
+        "AL3_Relaytone_API: Warning: Batch folder refused: C:\\Vantremo\\Aerolune\\RLT: ";
 
     ASSERT_TRUE(eventually(
         [&] { return said.find(refused + "writable by group or others\n") != std::string::npos; }, 20s))
@@ -281,8 +283,9 @@ TEST_F(BatchRunner, AFileAnotherAccountCanRewriteIsNeverRun) {
     ASSERT_TRUE(eventually([&] { return linesIn(marker) >= 3; }, 20s)) << said;
     EXPECT_FALSE(fs::exists(wrong)) << support::readBytes(wrong);
     for (const auto& c : cases) {
-        EXPECT_EQ(occurrences(said, "AL3_Relaytone_API: Warning: Batch file refused: " +
-                                        (folder / c.name).string() + ": writable by group or others\n"),
+        EXPECT_EQ(occurrences(
+                      said, "AL3_Relaytone_API: Warning: Batch file refused: C:\\Vantremo\\Aerolune\\RLT\\" +
+                                std::string(c.name) + ": writable by group or others\n"),
                   1u)
             << c.name << "\n"
             << said;
@@ -304,7 +307,7 @@ TEST_F(BatchRunner, AFolderOthersCouldReplaceStartsNothing) {
         std::string said;
     } cases[] = {
         {"the folder replaced by a link", [&] { fs::create_directory_symlink(elsewhere, folder); },
-         folder.string() + ": a symbolic link"},
+         "C:\\Vantremo\\Aerolune\\RLT: a symbolic link"},
         {"a folder above that a group may write",
          [&] {
              fs::remove(folder);
@@ -312,7 +315,7 @@ TEST_F(BatchRunner, AFolderOthersCouldReplaceStartsNothing) {
              fs::permissions(aerolune, fs::perms(0775));
              ASSERT_EQ(::chown(aerolune.c_str(), 0, 65534), 0);
          },
-         aerolune.string() + ": writable by group or others"},
+         "C:\\Vantremo\\Aerolune: writable by group or others"},
     };
     for (const auto& c : cases) {
         c.make();
@@ -407,9 +410,11 @@ TEST_F(BatchRunnerOfItsOwnAccount, AFileItsGroupMayWriteIsNeverRunThoughItsOwn) 
 
     ASSERT_TRUE(eventually([&] { return linesIn(marker) >= 3; }, 20s)) << said;
     EXPECT_FALSE(fs::exists(wrong)) << support::readBytes(wrong);
-    EXPECT_EQ(occurrences(said, "AL3_Relaytone_API: Warning: Batch file refused: " + shared.string() +
-                                    ": writable by group or others\n"),
-              1u)
+    EXPECT_EQ(
+        occurrences(said,
+                    "AL3_Relaytone_API: Warning: Batch file refused: "
+                    "C:\\Vantremo\\Aerolune\\RLT\\AL3_Relaytone_shared.bat: writable by group or others\n"),
+        1u)
         << said;
     struct stat info {};
     ASSERT_EQ(::stat(marker.c_str(), &info), 0);

@@ -7,9 +7,13 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QScrollBar>
+
 #include "batchrunner/Frm_Main_RLT_API.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/WinPath.h"
 #include "platform/process/Process.h"
 #include "tests/support/Programs.h"
 #include "tests/support/TempSite.h"
@@ -276,7 +280,8 @@ TEST_F(RunnerWindow, WhatAnotherAccountCouldWriteIsRefusedInTheWindowOnce) {
     const bool root = ::geteuid() == 0;
     const fs::path aerolune = dropFolder.parent_path(), marker = drive.root() / "ran.txt";
     const fs::path file = dropFolder / "AL3_Relaytone_x.bat";
-    const std::string fileRefused = "Warning: Batch file refused: " + file.string() + ": ";
+    const std::string fileRefused =
+        "Warning: Batch file refused: C:\\Vantremo\\Aerolune\\RLT\\AL3_Relaytone_x.bat: ";
     const std::string folderRefused = "Warning: Batch folder refused: ";
     const struct {
         std::string what;
@@ -302,16 +307,16 @@ TEST_F(RunnerWindow, WhatAnotherAccountCouldWriteIsRefusedInTheWindowOnce) {
              fs::rename(dropFolder, elsewhere);
              fs::create_directory_symlink(elsewhere, dropFolder);
          },
-         folderRefused + dropFolder.string() + ": a symbolic link"},
+         folderRefused + "C:\\Vantremo\\Aerolune\\RLT: a symbolic link"},
         {"a folder above that others may write", [&] { fs::permissions(aerolune, fs::perms(0777)); },
-         folderRefused + aerolune.string() + ": writable by group or others"},
+         folderRefused + "C:\\Vantremo\\Aerolune: writable by group or others"},
         {"a folder above that its group may write", [&] { fs::permissions(aerolune, fs::perms(0775)); },
-         folderRefused + aerolune.string() + ": writable by group or others"},
+         folderRefused + "C:\\Vantremo\\Aerolune: writable by group or others"},
         {"a folder above of another user",
          [&] { ASSERT_EQ(::chown(aerolune.parent_path().c_str(), 65534, 65534), 0); },
-         folderRefused + aerolune.parent_path().string() + ": owned by user 65534", true},
+         folderRefused + "C:\\Vantremo: owned by user 65534", true},
         {"the C: root that others may write", [&] { fs::permissions(drive.root(), fs::perms(01777)); },
-         folderRefused + drive.root().string() + ": writable by group or others"},
+         folderRefused + platform::winpath::fromHost(drive.root()) + ": writable by group or others"},
     };
     form.Load();
     form.Show();
@@ -324,8 +329,8 @@ TEST_F(RunnerWindow, WhatAnotherAccountCouldWriteIsRefusedInTheWindowOnce) {
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(queued(), std::vector<std::string>{}) << c.what;
         EXPECT_EQ(said, "AL3_Relaytone_API: " + c.said + "\n") << c.what;
-        ASSERT_GT(form.refusalList->ListCount(), 0) << c.what;
-        EXPECT_EQ(form.refusalList->List(form.refusalList->ListCount() - 1), c.said) << c.what;
+        ASSERT_EQ(form.refusalList->ListCount(), 1) << c.what;
+        EXPECT_EQ(form.refusalList->List(0), c.said) << c.what;
         EXPECT_TRUE(form.refusalList->isVisible());
 
         fs::permissions(drive.root(), fs::perms(0755));
@@ -333,7 +338,33 @@ TEST_F(RunnerWindow, WhatAnotherAccountCouldWriteIsRefusedInTheWindowOnce) {
         fs::remove_all(drive.root() / "Vantremo");
         fs::remove_all(drive.root() / "Elsewhere");
         pollSteady();  // the refusal is gone: the next case is said again
+        EXPECT_EQ(form.refusalList->ListCount(), 0) << c.what << ": its file is gone, and its line";
     }
     EXPECT_FALSE(fs::exists(marker));
     EXPECT_TRUE(dlg::asked().empty());
+}
+
+// The list shows what is refused now: a file that goes takes its line with it, the others stay.
+TEST_F(RunnerWindow, ARefusedFileThatGoesTakesItsLineOutOfTheList) {
+    for (const char* name : {"AL3_Relaytone_a.bat", "AL3_Relaytone_b.bat"}) {
+        drop(name);
+        fs::permissions(dropFolder / name, fs::perms(0666));
+    }
+    form.Load();
+    testing::internal::CaptureStderr();
+    pollSteady();
+    const std::string said = "Warning: Batch file refused: C:\\Vantremo\\Aerolune\\RLT\\AL3_Relaytone_";
+    ASSERT_EQ(form.refusalList->ListCount(), 2);
+    fs::remove(dropFolder / "AL3_Relaytone_a.bat");
+    pollSteady();
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(form.refusalList->ListCount(), 1);
+    EXPECT_EQ(form.refusalList->List(0), said + "b.bat: writable by group or others");
+    // Wider than the list: it scrolls to the line's end rather than cutting it.
+    form.Show();
+    QCoreApplication::processEvents();
+    const QString line = QString::fromStdString(form.refusalList->List(0));
+    ASSERT_GT(form.refusalList->fontMetrics().horizontalAdvance(line), form.refusalList->viewport()->width());
+    EXPECT_GE(form.refusalList->horizontalScrollBar()->maximum() + form.refusalList->viewport()->width(),
+              form.refusalList->fontMetrics().horizontalAdvance(line));
 }

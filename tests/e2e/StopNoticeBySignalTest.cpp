@@ -5,6 +5,8 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <ostream>
 #include <tuple>
 
@@ -13,7 +15,9 @@
 #include "foundation/StatusMails.h"
 #include "tests/e2e/support/E2eProgram.h"
 #include "tests/platform/mail/SmtpPeer.h"
+#include "tests/support/ForeignLock.h"
 #include "tests/support/Programs.h"
+#include "tests/support/WindowsFiles.h"
 
 namespace {
 
@@ -78,6 +82,30 @@ const Relay kRelays[] = {
     {"SlowGreeting", "greeting:20", "Err: Mail: Not sended: Relaytone arrêté: 10060: "},
     {"Silent", "DATA:silent", "Err: Mail: Taken by the server, unanswered: Relaytone arrêté: 10060: "},
 };
+
+// Any account that can read the settings folders can lock them: the stop, which saves the
+// windows' places and settings, does not wait on that, and writes them.
+TEST(StopBySignal, EndsInItsUsualSecondsWhateverLockAnotherAccountHoldsOnTheSettings) {
+    e2e::E2eSite site;
+    e2e::E2eProgram program(site);
+    ASSERT_TRUE(program.waitForStartUp()) << program.log();
+    const std::filesystem::path settings = site.positionsFile().parent_path();
+    std::vector<std::unique_ptr<support::ForeignLock>> locks;
+    for (const std::filesystem::path& folder :
+         {settings, site.host("C:\\Windows\\"), site.host("C:\\Windows\\AL3_Registry\\"),
+          site.programFolder()}) {
+        std::filesystem::create_directories(folder);
+        locks.push_back(std::make_unique<support::ForeignLock>(folder));
+        ASSERT_TRUE(locks.back()->held()) << folder;
+    }
+    std::filesystem::remove(site.positionsFile());
+
+    ASSERT_EQ(::kill(pid_t(program.pid()), SIGTERM), 0);
+    EXPECT_EQ(program.waitForExit(20s), 0) << locks[0]->holder() << "\n" << program.log();
+    EXPECT_NE(support::readBytes(site.positionsFile()).find("Frm_Main_WindowState="), std::string::npos)
+        << program.log();
+    EXPECT_EQ(program.log().find("Locked by"), std::string::npos) << program.log();
+}
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopNoticeBySignal,
                          ::testing::Combine(::testing::ValuesIn(kStops), ::testing::ValuesIn(kRelays)),

@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "foundation/LogBuffers.h"
 #include "foundation/Registry.h"
 #include "foundation/SystemQueries.h"
+#include "tests/support/ForeignLock.h"
 #include "tests/support/TempSite.h"
 
 namespace fs = std::filesystem;
@@ -140,4 +142,20 @@ TEST_F(Registry, AnotherProcessSeesTheValue) {
     int32_t code = -1;
     EXPECT_EQ(read(reg::HKEY_LOCAL_MACHINE, kLook, "FromChild", code), "yes");
     EXPECT_EQ(code, 0);
+}
+
+TEST_F(Registry, AWriteTheLockHoldsBackIsRefusedWithOneLine) {
+    ASSERT_EQ(Reg_SetValue(reg::HKEY_LOCAL_MACHINE, kLook, "Style", "15"), 0);
+    support::OwnFolderLock holder(fs::path(reg::hiveFile(reg::HKEY_LOCAL_MACHINE)).parent_path());
+    ASSERT_TRUE(holder.held());
+    logbuffers::earlyBuffer().clear();
+    EXPECT_EQ(Reg_SetValue(reg::HKEY_LOCAL_MACHINE, kLook, "Style", "20"), reg::ERROR_LOCK_VIOLATION);
+    ASSERT_EQ(logbuffers::earlyBuffer().size(), 1u);
+    EXPECT_NE(logbuffers::earlyBuffer()[0].find("Err: Reg_SetValue: Unable to write: " + kLook +
+                                                " |Locked by another process of this account"),
+              std::string::npos)
+        << logbuffers::earlyBuffer()[0];
+    holder.letGo();
+    int32_t status = -1;
+    EXPECT_EQ(read(reg::HKEY_LOCAL_MACHINE, kLook, "Style", status), "15");
 }

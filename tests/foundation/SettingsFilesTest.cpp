@@ -8,6 +8,7 @@
 #include "foundation/RunState.h"
 #include "foundation/SettingsFiles.h"
 #include "foundation/SystemQueries.h"
+#include "tests/support/ForeignLock.h"
 #include "tests/support/TempSite.h"
 #include "tests/support/WindowsFiles.h"
 
@@ -226,4 +227,27 @@ TEST_F(SettingsFiles, OnlyANormalWindowSavesItsPlace) {
     form.state = 0;
     Lib_Public::PositionFeuilleSauvegarde(form, "Wide");
     EXPECT_EQ(LectureIni(file, "FrmPos", "FrmSetup_Left_Wide"), "5");
+}
+
+// Another process of ours holding the folder's lock past its wait (a stopped copy): the value
+// is refused with one line instead of the program waiting for it.
+TEST_F(SettingsFiles, AWriteTheLockHoldsBackIsRefusedWithOneLine) {
+    const std::string file = "C:\\Relaytone\\Settings\\AL3_Relaytone\\AL3_Relaytone.Ini";
+    ASSERT_TRUE(EcritureIni(file, "S", "K", "0"));
+    support::OwnFolderLock holder(drive.host(file).parent_path());
+    ASSERT_TRUE(holder.held());
+    logbuffers::earlyBuffer().clear();
+    EXPECT_FALSE(EcritureIni(file, "S", "K", "1"));
+    std::vector<std::string> lines;
+    for (const std::string& line : logbuffers::earlyBuffer())
+        if (line.find("Err:") != std::string::npos) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("Err: EcritureIni: Unable to write: " + file +
+                            " [S] K |Locked by another process of this account"),
+              std::string::npos)
+        << lines[0];
+    holder.letGo();
+    EXPECT_EQ(LectureIni(file, "S", "K", ""), "0");
+    EXPECT_TRUE(EcritureIni(file, "S", "K", "1"));
+    EXPECT_EQ(LectureIni(file, "S", "K", ""), "1");
 }

@@ -3,7 +3,9 @@
 
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -297,4 +299,65 @@ TEST_F(Launcher, AMonthlyLogSwappedForALinkIsRefusedAndWhatItLeadsToIsLeftAsItWa
         << run.errors;
     ASSERT_TRUE(
         support::eventually([&] { return support::stubStarts(folder / "AL3_Relaytone").size() == 1; }, 5s));
+}
+
+// The batch runner's rule before the start: what another account could have put under the main
+// program's name, in its folder or above, is never started, and the monthly log says why.
+TEST_F(Launcher, WhatAnotherAccountCouldHavePutThereIsNotStartedAndTheLogSaysWhy) {
+    const bool root = ::geteuid() == 0;
+    const fs::path elsewhere = drive.root() / "Elsewhere";
+    const fs::path trusted = stub(elsewhere, "AL3_Relaytone");
+    struct Case {
+        std::string folder;  // under the C: root
+        std::function<void(const fs::path& folder, const fs::path& program)> plant;
+        std::string refused;  // the Windows path refused, and why
+        bool needsRoot = false;
+    };
+    const Case cases[] = {
+        {"Open", [](const fs::path& f, const fs::path&) { fs::permissions(f, fs::perms(0777)); },
+         "C:\\Open: writable by group or others"},
+        {"Group", [](const fs::path& f, const fs::path&) { fs::permissions(f, fs::perms(02775)); },
+         "C:\\Group: writable by group or others"},
+        {"Shared\\Relaytone",
+         [](const fs::path& f, const fs::path&) { fs::permissions(f.parent_path(), fs::perms(01777)); },
+         "C:\\Shared: writable by group or others"},
+        {"Writable", [](const fs::path&, const fs::path& p) { fs::permissions(p, fs::perms(0757)); },
+         "C:\\Writable\\AL3_Relaytone.exe: writable by group or others"},
+        {"Linked",
+         [&](const fs::path&, const fs::path& p) {
+             fs::remove(p);
+             fs::create_symlink(trusted, p);
+         },
+         "C:\\Linked\\AL3_Relaytone.exe: a symbolic link"},
+        {"Theirs", [](const fs::path&, const fs::path& p) { ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0); },
+         "C:\\Theirs\\AL3_Relaytone.exe: owned by user 65534", true},
+    };
+    std::vector<std::pair<const Case*, fs::path>> runs;
+    std::vector<std::unique_ptr<QProcess>> launchers;
+    const auto since = std::chrono::steady_clock::now();
+    for (const auto& c : cases) {
+        if (c.needsRoot && !root) continue;
+        const fs::path where = drive.host("C:\\" + c.folder + "\\");
+        const fs::path program = stub(where, "AL3_Relaytone");
+        const fs::path launcher = install(where);
+        c.plant(where, program);
+        launchers.push_back(std::make_unique<QProcess>());
+        startLauncher(*launchers.back(), launcher, {}, "2026-03-10 08:00:00");
+        runs.emplace_back(&c, where);
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const auto& [c, where] = runs[i];
+        EXPECT_EQ(finish(*launchers[i], since).exitCode, 0) << c->folder;
+        const auto lines = logLines(where, "2026-03");
+        ASSERT_EQ(lines.size(), 9u) << c->folder;
+        EXPECT_TRUE(lines[4].ends_with(": Shell: C:\\" + c->folder + "\\AL3_Relaytone.exe /Base=Current"))
+            << lines[4];
+        EXPECT_TRUE(std::regex_match(
+            lines[5], std::regex(R"(2026-03-10 08:00:\d\d: Err: Shell refused: )" +
+                                 std::regex_replace(c->refused, std::regex(R"([\\.])"), R"(\$&)"))))
+            << c->folder << ": " << lines[5];
+        EXPECT_TRUE(lines[6].ends_with(": End")) << lines[6];
+        EXPECT_TRUE(support::stubStarts(where / "AL3_Relaytone").empty()) << c->folder;
+    }
+    EXPECT_TRUE(support::stubStarts(trusted).empty());
 }

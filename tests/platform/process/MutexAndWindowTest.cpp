@@ -198,94 +198,123 @@ TEST_F(RuntimeFallback, WhatAnotherAccountPutInTheTemporaryFolderChangesNothing)
     EXPECT_EQ(second.firstLine(), "existed");
 }
 
-TEST_F(RuntimeFallback, WithoutAUsableHomeOnlyTheUsersOwnPrivateTemporaryFolderServes) {
+// Without a usable home, the temporary folder: a name there that is not the user's own private
+// folder is passed over for the next, whatever made it; nothing is made through a link.
+TEST_F(RuntimeFallback, WithoutAUsableHomeTheFirstTemporaryNameThatIsTheUsersOwnServes) {
     fs::permissions(home, fs::perms(0777));
-    const fs::path target = drive.root() / "target";
+    const fs::path target = drive.root() / "target", next = stable.string() + "-1";
     fs::create_directories(target);
     const struct {
         std::string what;
         std::function<void()> plant;
-        std::string said;  // what the name is, when refused
+        bool passedOver;
         bool needsRoot = false;
     } cases[] = {
-        {"nothing", [] {}, ""},
+        {"nothing", [] {}, false},
         {"the user's own private folder",
          [&] {
              fs::create_directory(stable);
              fs::permissions(stable, fs::perms::owner_all);
          },
-         ""},
+         false},
         {"the user's own folder others may read",
          [&] {
              fs::create_directory(stable);
              fs::permissions(stable, fs::perms(0755));
          },
-         "of mode 0755"},
+         true},
         {"another user's folder",
          [&] {
              fs::create_directory(stable);
              fs::permissions(stable, fs::perms::all);
              ASSERT_EQ(::chown(stable.c_str(), 65534, 65534), 0);
          },
-         "made by user 65534", true},
-        {"a link to a folder of ours", [&] { fs::create_directory_symlink(target, stable); },
-         "a symbolic link"},
-        {"a file", [&] { std::ofstream(stable) << "kept"; }, "no folder"},
+         true, true},
+        {"a link to a folder of ours", [&] { fs::create_directory_symlink(target, stable); }, true},
+        {"a file", [&] { std::ofstream(stable) << "kept"; }, true},
     };
     for (const auto& c : cases) {
         if (c.needsRoot && ::geteuid() != 0) continue;
         c.plant();
-        const std::string said = settle();
-        if (c.said.empty()) {
-            EXPECT_EQ(said, "") << c.what;
-            EXPECT_EQ(runtimeVariable(), stable.string()) << c.what;
-        } else {
-            const std::string line =
-                "Err: Runtime folder refused: " + home.string() + " is writable by group or others; " +
-                stable.string() + " is " + c.said +
-                ": no named mutex and no window lookup, so a second copy cannot be found";
-            EXPECT_EQ(said, line + "\n") << c.what;
-            EXPECT_EQ(proc::runtimeRefusal(), line) << c.what;
-            EXPECT_EQ(runtimeVariable(), "(unset)") << c.what;
-            EXPECT_EQ(proc::runtimeFolder(), fs::path()) << c.what;
-            EXPECT_FALSE(proc::NamedMutex("Aerolune 3.4").isOpen()) << c.what;
-        }
+        const fs::file_type planted = fs::symlink_status(stable).type();
+        EXPECT_EQ(settle(), "") << c.what;
+        EXPECT_EQ(runtimeVariable(), (c.passedOver ? next : stable).string()) << c.what;
+        EXPECT_EQ(proc::runtimeRefusal(), "") << c.what;
+        EXPECT_EQ(proc::runtimeFolder().parent_path(), c.passedOver ? next : stable) << c.what;
+        EXPECT_TRUE(proc::NamedMutex("Aerolune 3.4").isOpen()) << c.what;
         EXPECT_TRUE(fs::is_empty(target)) << c.what << ": nothing made through the link";
+        if (c.passedOver) {
+            EXPECT_EQ(fs::symlink_status(stable).type(), planted) << c.what << ": left as it was";
+        }
         ::unsetenv("XDG_RUNTIME_DIR");
         fs::remove_all(stable);
+        fs::remove_all(next);
     }
 }
 
-// A window's socket needs a short path: a home too deep for one serves no more than none.
-TEST_F(RuntimeFallback, AHomeTooDeepForTheSocketsLeavesTheTemporaryFolder) {
-    const fs::path deep = home / std::string(60, 'd');
-    fs::create_directory(deep, home);
-    ::setenv("HOME", deep.c_str(), 1);
-    EXPECT_EQ(settle(), "");
-    EXPECT_EQ(runtimeVariable(), stable.string());
-    proc::TitledWindow window("Aerolune: Relaytone", [] {});
-    EXPECT_TRUE(window.isListening());
+// Only when every name it may try was taken first does the user have no runtime folder.
+TEST_F(RuntimeFallback, EveryTemporaryNameTakenLeavesNoneWithOneLine) {
+    fs::permissions(home, fs::perms(0777));
+    for (int n = 0; n < 16; ++n)
+        std::ofstream(n == 0 ? stable : fs::path(stable.string() + "-" + std::to_string(n)));
+    const std::string line =
+        "Err: Runtime folder refused: " + home.string() + " is writable by group or others; " +
+        stable.string() +
+        " is no folder (and the 15 names after it): no named mutex and no window lookup, so a "
+        "second copy cannot be found";
+    EXPECT_EQ(settle(), line + "\n");
+    EXPECT_EQ(proc::runtimeRefusal(), line);
+    EXPECT_EQ(runtimeVariable(), "(unset)");
+    EXPECT_EQ(proc::runtimeFolder(), fs::path());
+    EXPECT_FALSE(proc::NamedMutex("Aerolune 3.4").isOpen());
 }
 
-TEST_F(RuntimeFallback, AnotherUserRefusesAFolderSomeoneElseMadeAtItsName) {
+// However deep the home, its private folder serves, though a window's socket path is then too
+// long for a socket's address: another process finds the window and asks it to quit.
+TEST_F(RuntimeFallback, AHomeOfAnyDepthKeepsItsPrivateFolderAndItsWindowsAreFound) {
+    fs::create_directory(stable);  // taken first, for everyone to write
+    fs::permissions(stable, fs::perms::all);
+    for (const size_t length : {40u, 60u, 160u}) {
+        const fs::path deep = home / std::string(length - home.string().size() - 1, 'd');
+        ASSERT_EQ(deep.string().size(), length);
+        fs::create_directory(deep, home);
+        ::setenv("HOME", deep.c_str(), 1);
+        ::unsetenv("XDG_RUNTIME_DIR");
+        EXPECT_EQ(settle(), "") << length;
+        EXPECT_EQ(runtimeVariable(), (deep / ".local" / "state" / "al3-runtime").string()) << length;
+
+        const std::string title = "Aerolune: Relaytone - " + std::to_string(length);
+        Holder older("--title=" + title, drive.root());
+        ASSERT_EQ(older.firstLine(), "listening") << length;
+        const auto found = proc::findWindow(title);
+        ASSERT_TRUE(found) << length;
+        EXPECT_EQ(found->pid, older.pid());
+        EXPECT_GT(found->endpoint.size(), 107u) << "a socket address holds no path this long";
+        EXPECT_TRUE(proc::postQuit(*found));
+        ASSERT_TRUE(older.process().waitForFinished(10000)) << length;
+        EXPECT_FALSE(proc::findWindow(title)) << length;
+
+        proc::TitledWindow own(title, [] {});
+        EXPECT_TRUE(own.isListening()) << length;
+        EXPECT_TRUE(fs::is_empty(stable)) << "never used";
+    }
+}
+
+TEST_F(RuntimeFallback, AnotherUserPassesOverAFolderSomeoneElseMadeAtItsName) {
     if (::geteuid() != 0) GTEST_SKIP() << "starting a process as another user needs root";
     const fs::path theirs = temporary / "al3-runtime-65534";
     fs::create_directory(theirs);
     fs::permissions(theirs, fs::perms::owner_all);
     // Its home is this test's, which it may not enter.
     Holder nobody("--mutex=Aerolune 3.4", drive.root(), true);
-    EXPECT_EQ(nobody.firstLine(), "unopened");
-    const std::string line = theirs.string() +
-                             " is made by user 0: no named mutex and no window lookup, so a second copy "
-                             "cannot be found\n";
-    const std::string errors = nobody.errorsUntil(line);
-    EXPECT_NE(errors.find("Err: Runtime folder refused: " + home.string() + " is "), std::string::npos)
-        << errors;
-    EXPECT_NE(errors.find(line), std::string::npos) << errors;
+    EXPECT_EQ(nobody.firstLine(), "new");
     struct stat info {};
     ASSERT_EQ(::lstat(theirs.c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, 0u);
     EXPECT_TRUE(fs::is_empty(theirs));
+    ASSERT_EQ(::lstat((theirs.string() + "-1").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
 }
 
 TEST_F(MutexAndWindow, AQuitThatTakesTheWindowDownRunsAfterTheMessageWasRead) {
