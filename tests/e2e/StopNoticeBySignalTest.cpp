@@ -69,10 +69,11 @@ TEST_P(StopNoticeBySignal, TheStopNoticeGoesAtMostOnceAndTheShutDownEndsInOrderW
     const std::string log = program.log();
     EXPECT_NE(log.find("Form closed by the Taskmanager"), std::string::npos) << log;
     EXPECT_NE(log.find("Pervasive Files: Closed"), std::string::npos) << log;
-    if (*relay.line)
+    if (*relay.line) {
         EXPECT_NE(log.find(relay.line), std::string::npos) << log;
-    else
+    } else {
         EXPECT_EQ(log.find("Err: Mail:"), std::string::npos) << log;
+    }
 }
 
 const Stop kStops[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};

@@ -81,13 +81,17 @@ TEST_P(StopNoticeBound, TheStopEndsWithinItsBoundAndTheNoticeGoesAtMostOnce) {
     EXPECT_FALSE(win.Loaded());
     EXPECT_LT(elapsed, 6500);
     // A notice that goes at once may end before a look at the window.
-    if (relay.slow || !way.attended) EXPECT_EQ(shown, way.attended);
+    if (relay.slow || !way.attended) {
+        EXPECT_EQ(shown, way.attended);
+    }
     EXPECT_TRUE(win.stopMailLabel->isHidden());
     const auto received = server.received();
     EXPECT_LE(received.size(), 1u);
     EXPECT_EQ(received.size(), *relay.fault ? 0u : 1u);
     EXPECT_EQ(logCount("Err: Mail:"), *relay.line ? 1 : 0);
-    if (*relay.line) EXPECT_EQ(logCount(relay.line), 1);
+    if (*relay.line) {
+        EXPECT_EQ(logCount(relay.line), 1);
+    }
 }
 
 const Way kWays[] = {
