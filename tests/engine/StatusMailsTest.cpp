@@ -162,7 +162,8 @@ TEST_F(StatusMails, TheLogIsCopiedWhileTheEventsRun) {
 // to a private file, another account's file or a second name of one goes nowhere.
 TEST_F(StatusMails, OnlyTheProgramsOwnLogIsCopiedAndMailed) {
     namespace fs = std::filesystem;
-    const fs::path logs = drive.root() / "Logs", day = logs / "20240131.Log", copy = logs / "Relaytone_20240131_01.Log";
+    const fs::path logs = drive.root() / "Logs", day = logs / "20240131.Log",
+                   copy = logs / "Relaytone_20240131_01.Log";
     const fs::path secret = drive.root() / "Private" / "victim.log";
     fs::create_directories(secret.parent_path());
     std::ofstream(secret, std::ios::binary) << "PRIVATE TEXT\r\n";
