@@ -5,16 +5,16 @@
 #include <atomic>
 #include <charconv>
 #include <string_view>
-#include <system_error>
-#include <vector>
 
 #include <QCoreApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/FolderEntries.h"
 #include "platform/process/RuntimeFolder.h"
 
 namespace platform::process {
@@ -76,22 +76,21 @@ std::optional<FoundWindow> findWindow(const std::string& title) {
     if (folder.empty()) return std::nullopt;
     const std::string prefix = prefixOf(title);
     const Pid self = ::getpid();
-    std::vector<fs::path> candidates;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.starts_with(prefix)) candidates.push_back(it->path());
-    }
-    for (const fs::path& endpoint : candidates) {
-        const Pid owner = ownerOf(endpoint.filename().string(), prefix);
-        if (owner <= 0 || owner == self) continue;
+    const folderentries::Folder listed(folder);
+    for (const std::string& name : listed.names()) {
+        if (!name.starts_with(prefix)) continue;
+        const Pid owner = ownerOf(name, prefix);
+        struct stat checked {};
+        if (owner <= 0 || owner == self || !listed.statOf(name, checked) || !S_ISSOCK(checked.st_mode))
+            continue;
+        const fs::path endpoint = folder / name;
         QLocalSocket socket;
         socket.connectToServer(QString::fromStdString(endpoint.string()));
         if (socket.waitForConnected(1000)) {
             socket.disconnectFromServer();
             return FoundWindow{owner, owner, endpoint.string()};
         }
-        if (exitCode(owner) != StillActive) fs::remove(endpoint, ec);  // its owner died
+        if (exitCode(owner) != StillActive) (void)listed.removeChecked(name, checked);  // its owner died
     }
     return std::nullopt;
 }
