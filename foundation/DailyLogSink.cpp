@@ -66,8 +66,8 @@ public:
             const int error = errno;
             refusal_ = own.found.empty()
                            ? std::string()
-                           : name + " holds " + own.found +
-                                 ", which could not be moved aside: " + platform::errnoText(error);
+                           : own.found + " in the file's place, which could not be moved aside: " +
+                                 platform::errnoText(error);
             return -error;
         }
         refusal_.clear();

@@ -199,7 +199,7 @@ TEST_F(DailyLog, AnEntryThatCannotBeMovedAsideIsReportedAndTheLinesWait) {
     const auto texts = fileTexts("20240301");
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.front(), "two");
-    EXPECT_EQ(countContaining(texts, "20240301.Log holds a symbolic link, which could not be moved aside: "),
+    EXPECT_EQ(countContaining(texts, "a symbolic link in the file's place, which could not be moved aside: "),
               1u);
     EXPECT_EQ(countContaining(texts, "held a symbolic link: moved aside as 20240301.Log.aside-"), 1u);
     EXPECT_EQ(texts.back().find("Warning: The daily log's name"), 0u);
