@@ -61,7 +61,6 @@ public:
         // Another account may write the folder: a link, a pipe, its own file or a second name of
         // another file in the file's place goes aside, never written.
         platform::safeopen::OwnFile own = platform::safeopen::ownForAppending(file, 0644);
-        const std::string name = platform::logtext::visible(file.filename().string());
         if (!own.fd) {
             const int error = errno;
             refusal_ = own.found.empty()
@@ -72,8 +71,9 @@ public:
         }
         refusal_.clear();
         if (!own.found.empty())
-            note("Warning: The daily log's name " + name + " held " + own.found + ": moved aside as " +
-                 platform::logtext::visible(own.aside) + ", a new log file begun");
+            note("Warning: The daily log's name " + platform::logtext::visible(file.filename().string()) +
+                 " held " + own.found + ": moved aside as " + platform::logtext::visible(own.aside) +
+                 ", a new log file begun");
         platform::UniqueFd opened = std::move(own.fd);
         path_ = file;
         struct stat figures {};

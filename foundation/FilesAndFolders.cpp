@@ -308,10 +308,6 @@ bool File_Copy(const std::string& source, const std::string& target) {
     return copyReported(source, target, false);
 }
 
-bool File_CopyWhileEventsRun(const std::string& source, const std::string& target) {
-    return copyReported(source, target, true);
-}
-
 bool File_CopyOwnWhileEventsRun(const std::string& source, const std::string& target,
                                 platform::UniqueFd& copied) {
     return copyReported(source, target, true, &copied);

@@ -170,7 +170,8 @@ int copy(const fs::path& source, const fs::path& target) {
 
 int copyOwn(const fs::path& source, const fs::path& target, mode_t mode, UniqueFd& copied) {
     const UniqueFd in = safeopen::ownForReading(source);
-    if (!in) return errno;
+    // A link at the source is no file of ours either: ELOOP stays the target's refusal.
+    if (!in) return errno == ELOOP ? EPERM : errno;
     return copyFrom(in.get(), target, mode & ~currentUmask(), &copied);
 }
 
