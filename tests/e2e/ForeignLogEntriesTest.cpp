@@ -103,6 +103,9 @@ TEST(ForeignLogEntries, WhatAnotherAccountPlantsReachesNeitherTheProgramsFilesNo
         fs::create_directories(home);
         for (const char* name : {"victim.log", "20200101.log", "link.log"})
             std::ofstream(secretFolder / name, std::ios::binary) << kSecret << "\r\n";
+        // A player message left before the start: deleted only once its line is in the program's
+        // own day's log.
+        site.addPlayerMessage(1, "20261210000001", "EVT", "<NoStation:1><CurrNature:Mus><CurrLib:Morceau A>");
         // The program's own old log: the purge takes it.
         std::ofstream(logs / "20200106.Log", std::ios::binary) << "old\r\n";
         // The site belongs to the operator; its private folder is for the operator alone.
@@ -145,6 +148,8 @@ TEST(ForeignLogEntries, WhatAnotherAccountPlantsReachesNeitherTheProgramsFilesNo
 
         // The day's log is the program's own; what held its name is aside, untouched.
         EXPECT_TRUE(isProgramsOwnFile(logs / kDay));
+        EXPECT_FALSE(site.playerMessagesLeft(1));
+        EXPECT_NE(support::readWindowsFile(logs / kDay).find("<CurrLib:Morceau A>"), std::string::npos);
         size_t aside = 0;
         for (const auto& entry : fs::directory_iterator(logs))
             if (entry.path().filename().string().starts_with(kDay + ".aside-")) {
