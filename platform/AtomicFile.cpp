@@ -224,7 +224,11 @@ bool folderTakesNewFiles(const std::filesystem::path& folder) {
     return ::stat(folder.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) && ::access(folder.c_str(), W_OK) == 0;
 }
 
-mode_t newFileMode() { return 0666 & ~currentUmask(); }
+mode_t newFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
 
 bool readAll(const std::filesystem::path& path, std::string& out) {
     // Non-blocking open, so that a named pipe in a file's place is refused instead of waited on.
