@@ -183,6 +183,7 @@ bool Frm_MainBis::clSmtpMail_Send(const neighbours::SmtpAccount& account,
     clMailMessageMail.subject = message.subject;
     clMailMessageMail.body = message.body;
     clMailMessageMail.attachment = message.attachment;
+    clMailMessageMail.attachmentFile = message.attachmentFile;
     clMailMessageMail.from = {message.fromName, message.fromAddress};
     for (const auto& [name, address] : message.recipients) clMailMessageMail.to.push_back({name, address});
     clSmtpMail_Prepare(account);

@@ -1,20 +1,18 @@
 // Flushing the file buffer towards the day's file: day header, reboot advice, a file that
 // refused lines tried again a second later, purge.
-#include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
-#include <system_error>
 
 #include "foundation/Conversions.h"
 #include "foundation/ConversionsVba.h"
 #include "foundation/DailyLog.h"
+#include "foundation/DailyLogPurge.h"
+#include "foundation/DailyLogSink.h"
 #include "foundation/DailyLogState.h"
 #include "foundation/DailyLogWriter.h"
 #include "foundation/ErrorReporter.h"
-#include "foundation/FilesAndFolders.h"
 #include "foundation/LogBuffers.h"
-#include "foundation/LogMailCopy.h"
 #include "foundation/NeighbourServices.h"
 #include "foundation/RunState.h"
 #include "foundation/Timing.h"
@@ -33,6 +31,9 @@ State& state() {
 void resetDailyLog() {
     // The writer's file is touched only while it is idle.
     const bool idle = writer::waitIdle(10000);
+    (void)purge::waitIdle(10000);
+    (void)purge::takeLines();
+    (void)sink::takeNotes();
     (void)writer::take();
     state() = {};
     logbuffers::earlyBuffer() = {};
@@ -47,10 +48,6 @@ void resetDailyLog() {
 
 namespace Lib_Public {
 namespace {
-namespace fs = std::filesystem;
-
-const std::string kCaller = "Lib_Public:TraceLogForce";
-
 bool blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
 // The texts of one day, made again only when the day or the date format changes.
@@ -105,29 +102,19 @@ void adviseReboot() {
                "Reboot needed because computer started since " + std::to_string(days) + " days", 5);
 }
 
-// The date a log file's name begins with, or that of a log-mail copy; empty for other names.
-std::string dayOfLogName(const std::string& name) {
-    if (name.size() >= 8 &&
-        std::all_of(name.begin(), name.begin() + 8, [](char c) { return c >= '0' && c <= '9'; }))
-        return name.substr(0, 8);
-    return logmailcopy::dayOf(name);
+// Log files and log-mail copies dated more than 45 days ago go; other names stay.
+void purgeOldFiles() {
+    const std::filesystem::path folder = platform::winpath::toHost(PbSDossierLog);
+    if (folder.empty()) return;
+    dailylog::purge::start(folder, PbSDossierLog, D2S(platform::clock::now() - std::chrono::days(45)));
 }
 
-// Log files and log-mail copies dated more than 45 days ago; other names stay.
-void purgeOldFiles() {
-    const std::string cutOff = D2S(platform::clock::now() - std::chrono::days(45));
-    const fs::path folder = platform::winpath::toHost(PbSDossierLog);
-    std::error_code ec;
-    if (folder.empty()) return;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string fileName = it->path().filename().string();
-        if (fileName.size() < 4 || VBA::LCase(fileName.substr(fileName.size() - 4)) != ".log") continue;
-        const std::string day = dayOfLogName(fileName.substr(0, fileName.size() - 4));
-        if (day.empty() || !(day < cutOff)) continue;
-        std::error_code typeError;
-        if (!it->is_regular_file(typeError)) continue;
-        Lib_Systeme::File_Delete(PbSDossierLog + fileName, kCaller);
-    }
+// What the log's workers found on their own threads becomes lines here.
+void logWorkersLines() {
+    for (const std::string& line : dailylog::purge::takeLines())
+        TraceLog(-1, -1, -1, line, false, -1, nullptr, false);
+    for (const std::string& line : dailylog::sink::takeNotes())
+        TraceLog(-1, -1, -1, line, true, -1, nullptr, false);
 }
 
 void purgeOnceADay(platform::LocalClockTime now) {
@@ -150,6 +137,7 @@ void TraceLogForce(logbuffers::LogList& list, std::string& name, bool yesterday,
     if (state.flushGuard) return;
     const platform::ScopedFlag flushing(state.flushGuard);
     dailylog::collectFinishedJob();
+    logWorkersLines();
 
     const platform::LocalClockTime now = platform::clock::now();
     const DayTexts& logDay = textsOf(now - std::chrono::days(yesterday ? 1 : 0));

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <utility>
 
 #include <fcntl.h>
@@ -14,7 +15,9 @@
 #include <unistd.h>
 
 #include "platform/Cp1252.h"
+#include "platform/LogText.h"
 #include "platform/SafeOpen.h"
+#include "platform/Status.h"
 #include "platform/UniqueFd.h"
 #include "platform/VbErrors.h"
 #include "platform/WriteAll.h"
@@ -24,6 +27,21 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr size_t kChunk = 64 * 1024;
+
+struct Notes {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+};
+
+Notes& notes() {
+    static Notes kept;
+    return kept;
+}
+
+void note(const std::string& line) {
+    const std::lock_guard lock(notes().mutex);
+    notes().lines.push_back(line);
+}
 
 // The file stays open between batches. What it took since it was last made durable is kept, so
 // that a file deleted, replaced or moved away meanwhile can be given it again under its name.
@@ -40,10 +58,23 @@ public:
         // The file that lost the name stays open until the new one is compared with it, so that
         // its inode number cannot be given to the new one meanwhile.
         close();
-        // A link in the file's place (another account may write the folder) is refused, and a
-        // pipe or device would hold the open or take the lines away.
-        platform::UniqueFd opened = platform::safeopen::forWriting(file, O_CREAT | O_APPEND, 0644);
-        if (!opened) return -errno;
+        // Another account may write the folder: a link, a pipe, its own file or a second name of
+        // another file in the file's place goes aside, never written.
+        platform::safeopen::OwnFile own = platform::safeopen::ownForAppending(file, 0644);
+        if (!own.fd) {
+            const int error = errno;
+            refusal_ = own.found.empty()
+                           ? std::string()
+                           : own.found + " in the file's place, which could not be moved aside: " +
+                                 platform::errnoText(error);
+            return -error;
+        }
+        refusal_.clear();
+        if (!own.found.empty())
+            note("Warning: The daily log's name " + platform::logtext::visible(file.filename().string()) +
+                 " held " + own.found + ": moved aside as " + platform::logtext::visible(own.aside) +
+                 ", a new log file begun");
+        platform::UniqueFd opened = std::move(own.fd);
         path_ = file;
         struct stat figures {};
         if (::fstat(opened.get(), &figures) != 0) return -errno;
@@ -72,6 +103,7 @@ public:
         known_ = false;
     }
 
+    const std::string& refusal() const { return refusal_; }
     const std::string& kept() const { return kept_; }
     void keep(const std::string& bytes) {
         if (kept_.empty()) keptSince_ = std::chrono::steady_clock::now();
@@ -98,7 +130,8 @@ private:
     bool known_ = false;       // dev_ and ino_ name the file last opened
     dev_t dev_ = 0;
     ino_t ino_ = 0;
-    std::string kept_;  // bytes taken since the file was last made durable
+    std::string kept_;     // bytes taken since the file was last made durable
+    std::string refusal_;  // why the last open was refused, when errno alone does not say
     std::chrono::steady_clock::time_point keptSince_;
 };
 
@@ -147,11 +180,17 @@ Failure failureOfErrno(int error) {
 
 Failure failureOf(const Outcome& outcome) {
     if (outcome.belowReserve) return {platform::vb::kDiskFull, "Free space below the log's reserve"};
+    if (!outcome.refusal.empty()) return {failureOfErrno(outcome.error).number, outcome.refusal};
     return failureOfErrno(outcome.error);
 }
 
 void setSpaceQuery(SpaceQuery query) {
     spaceQuery() = query ? std::move(query) : SpaceQuery(fileSystemSpace);
+}
+
+std::vector<std::string> takeNotes() {
+    const std::lock_guard lock(notes().mutex);
+    return std::exchange(notes().lines, {});
 }
 
 void closeFile() { openFile().forget(); }
@@ -173,6 +212,7 @@ Batch::Batch(const fs::path& file) {
     fd_ = file.empty() ? -ENOENT : openFile().descriptorFor(file);
     if (fd_ < 0) {
         outcome_.error = -fd_;
+        outcome_.refusal = openFile().refusal();
         return;
     }
     keptBefore_ = openFile().kept().size();

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace dailylog::sink {
 
@@ -17,6 +18,7 @@ struct Outcome {
     // A full disk, or the reserve below: the bytes that would have gone in (ENOSPC then).
     size_t room = 0;
     bool belowReserve = false;  // refused to keep the reserve of free space
+    std::string refusal{};      // why the file was refused, when the errno alone does not say
 };
 
 // The run-time error number and description of a refused batch.
@@ -46,12 +48,19 @@ struct Space {
 using SpaceQuery = std::function<bool(int fd, Space& space)>;
 void setSpaceQuery(SpaceQuery query);
 
+// The lines of what held the log file's name and was moved aside (another account's file, a
+// link...), since the last call: the flush logs them. Any thread.
+std::vector<std::string> takeNotes();
+
 // Closes the file kept open and forgets what it held since it was last made durable.
 void closeFile();
 
 // The bytes a line takes in the file: Windows-1252 and CR LF.
 size_t bytesOf(const std::string& line);
 
+// The log file is always a file of this account with one link (platform/SafeOpen.h
+// ownForAppending): whatever else holds its name is moved aside and a new file begun, so that
+// nothing is taken as written into a file another account can empty or that names another file.
 // One batch appended to the log file at that host path: one write for a batch of up to 64 KiB,
 // so that a backlog never needs its whole text in memory. A batch that fails part-way is taken
 // back, so that it can be written again whole. A file that cannot be opened fails at once, and

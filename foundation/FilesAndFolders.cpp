@@ -79,7 +79,8 @@ bool isRegularFile(const fs::path& host) {
 
 // The shell's copy: into a temporary file beside the target, on disk before it is renamed into
 // place, so that a copy kept for safety outlives a power cut that follows it.
-int32_t copyFile(const fs::path& source, fs::path target) {
+// `copied`, when given, asks for the copy of a file of our own, read back from it (the log mail's).
+int32_t copyFile(const fs::path& source, fs::path target, platform::UniqueFd* copied = nullptr) {
     if (const auto hold = std::exchange(injectedHold(), {})) hold();
     if (const int error = std::exchange(injectedFailure(), 0)) return ShellResultOfErrno(error);
     std::error_code ec;
@@ -92,7 +93,9 @@ int32_t copyFile(const fs::path& source, fs::path target) {
         fs::create_directories(folder, ec);
         if (ec) return ShellResultOfErrno(ec.value() == ENOENT ? ENOTDIR : ec.value());
     }
-    const int error = platform::atomicfile::copy(source, target);
+    // The mode the log file is made with: the copy is the program's own file, whatever the source's.
+    const int error = copied ? platform::atomicfile::copyOwn(source, target, 0644, *copied)
+                             : platform::atomicfile::copy(source, target);
     if (error == 0) return ShellOk;
     return error == ENOENT && !fs::exists(source, ec) ? ShellSourceMissing : ShellResultOfErrno(error);
 }
@@ -245,13 +248,15 @@ namespace {
 
 // copyFile on a worker; the event loop runs in short passes until it is done. Once the
 // application has ended its loops (they return at once) the rest is a plain wait.
-int32_t copyFileWhileEventsRun(const fs::path& source, const fs::path& target) {
-    std::packaged_task<int32_t()> task([source, target] { return copyFile(source, target); });
+int32_t copyFileWhileEventsRun(const fs::path& source, const fs::path& target, platform::UniqueFd* ownCopy) {
+    // The task is always waited for below: `ownCopy` outlives it.
+    std::packaged_task<int32_t()> task(
+        [source, target, ownCopy] { return copyFile(source, target, ownCopy); });
     std::future<int32_t> copied = task.get_future();
     try {
         std::thread(std::move(task)).detach();
     } catch (const std::system_error&) {
-        return copyFile(source, target);
+        return copyFile(source, target, ownCopy);
     }
     constexpr std::chrono::milliseconds kPass{10};
     while (copied.wait_for(std::chrono::milliseconds{0}) != std::future_status::ready) {
@@ -266,7 +271,8 @@ int32_t copyFileWhileEventsRun(const fs::path& source, const fs::path& target) {
     return copied.get();
 }
 
-bool copyReported(const std::string& source, const std::string& target, bool eventsRun) {
+bool copyReported(const std::string& source, const std::string& target, bool eventsRun,
+                  platform::UniqueFd* copied = nullptr) {
     if (trimmed(source).empty()) {
         log("Warning: File_Copy: File name null");
         return false;
@@ -280,8 +286,8 @@ bool copyReported(const std::string& source, const std::string& target, bool eve
     const fs::path targetHost = platform::winpath::toHost(trimmed(target));
     const int32_t code = targetHost.empty()           ? ShellFolderNotFound
                          : !isRegularFile(sourceHost) ? ShellSourceMissing
-                         : eventsRun                  ? copyFileWhileEventsRun(sourceHost, targetHost)
-                                                      : copyFile(sourceHost, targetHost);
+                         : eventsRun                  ? copyFileWhileEventsRun(sourceHost, targetHost, copied)
+                                                      : copyFile(sourceHost, targetHost, copied);
     if (code == ShellOk) return true;
     bool incident = false;
     const std::string text = copyFailureText(code, incident);
@@ -302,8 +308,9 @@ bool File_Copy(const std::string& source, const std::string& target) {
     return copyReported(source, target, false);
 }
 
-bool File_CopyWhileEventsRun(const std::string& source, const std::string& target) {
-    return copyReported(source, target, true);
+bool File_CopyOwnWhileEventsRun(const std::string& source, const std::string& target,
+                                platform::UniqueFd& copied) {
+    return copyReported(source, target, true, &copied);
 }
 
 bool File_Delete(const std::string& fileName, const std::string& caller) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/UniqueFd.h"
+
 namespace Lib_Systeme {
 
 // Shell result codes the log texts and the restart on out of memory depend on.
@@ -40,9 +42,13 @@ int64_t TailleDuFichier(const std::string& fileName);
 // Copies through a temporary file renamed into place, creating the target's folders; silent. A
 // symbolic link at the target is refused with one incident line.
 bool File_Copy(const std::string& source, const std::string& target);
-// The same copy with its bytes copied on a worker thread while the application's events keep
-// running (time replies among them): for a file as big as a day's log.
-bool File_CopyWhileEventsRun(const std::string& source, const std::string& target);
+// The same copy of a file that must be this account's own, with one link, reached without
+// following a link (another account's file or a link in its place is refused, with the copy's
+// failure line), its bytes copied on a worker thread while the application's events keep running
+// (time replies among them), for a file as big as a day's log. The copy gets the mode of a file
+// the program makes, and `copied` reads it.
+bool File_CopyOwnWhileEventsRun(const std::string& source, const std::string& target,
+                                platform::UniqueFd& copied);
 // Removes from the folders the temporary files of the whole-file writes and copies that an
 // earlier run, ended halfway, left there; one log line when there were any.
 void RemoveLeftoverTemporaries(const std::vector<std::string>& folders, const std::string& caller);

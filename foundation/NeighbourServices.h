@@ -4,12 +4,14 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/UniqueFd.h"
 
 class QWidget;
 struct ErrorInfo;
@@ -75,6 +77,8 @@ struct MailMessage {
     std::string subject;
     std::string body;
     std::string attachment;  // a file path, or empty
+    // The attachment opened, read from its start instead of opening the path again, or none.
+    std::shared_ptr<platform::UniqueFd> attachmentFile;
     std::string fromName;
     std::string fromAddress;
     std::vector<std::pair<std::string, std::string>> recipients;  // display name, address

@@ -5,6 +5,9 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <memory>
+
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 
@@ -24,6 +27,9 @@
 #include "foundation/SystemQueries.h"
 #include "foundation/Timing.h"
 #include "platform/LogText.h"
+#include "platform/SafeOpen.h"
+#include "platform/UniqueFd.h"
+#include "platform/WinPath.h"
 #include "platform/net/WinsockErrors.h"
 
 namespace Lib_Email {
@@ -38,18 +44,38 @@ std::string executableName() {
     return ec ? std::string("AL3_Relaytone") : exe.stem().string();
 }
 
-// The copy of today's log to attach, or empty when there is none to send.
-std::string logCopy(platform::LocalClockTime now) {
+struct Attachment {
+    std::string path;
+    std::shared_ptr<platform::UniqueFd> file;
+};
+
+// Whether the name still shows the copy that the descriptor reads, not empty.
+bool stillNamed(const std::string& path, const platform::UniqueFd& copied) {
+    struct stat named {
+    }, open{};
+    return ::lstat(platform::winpath::toHost(path).c_str(), &named) == 0 &&
+           ::fstat(copied.get(), &open) == 0 && named.st_dev == open.st_dev && named.st_ino == open.st_ino &&
+           open.st_size > 0;
+}
+
+// The copy of today's log to attach, read through the descriptor it was made with; none when
+// there is nothing to send. Only the program's own files go: the log, and the copy it made.
+Attachment logCopy(platform::LocalClockTime now) {
     if (VBA::Trim(PbSDossierLog).empty()) return {};
     const std::string today = PbSDossierLog + Lib_Public::D2S(now) + ".Log";
     if (!Lib_Systeme::File_Exist(today, kCaller, true)) return {};
     const std::string copy = logmailcopy::pathFor(now);
+    auto copied = std::make_shared<platform::UniqueFd>();
     // A day's log can run to a hundred megabytes: stations keep getting their time meanwhile.
-    if (!Lib_Systeme::File_CopyWhileEventsRun(today, copy)) return {};
+    if (!Lib_Systeme::File_CopyOwnWhileEventsRun(today, copy, *copied)) return {};
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
-    if (Lib_Systeme::File_Exist(copy, kCaller, true)) return copy;
+    if (stillNamed(copy, *copied)) return {copy, copied};
     const std::string yesterday = logmailcopy::pathFor(now - std::chrono::days(1));
-    return Lib_Systeme::File_Exist(yesterday, kCaller, true) ? yesterday : std::string();
+    auto kept = std::make_shared<platform::UniqueFd>(
+        platform::safeopen::ownForReading(platform::winpath::toHost(yesterday)));
+    struct stat figures {};
+    if (!*kept || ::fstat(kept->get(), &figures) != 0 || figures.st_size == 0) return {};
+    return {yesterday, kept};
 }
 
 // The notice as the log names it: its message, and the log copy's name for the log mail.
@@ -106,7 +132,11 @@ void EnvoiDuMail(int16_t /*ModeTest*/, const std::string& EmailsTo, const std::s
     neighbours::MailMessage message;
     message.date = now;
     message.body = report(ChaineMessage, now);
-    if (JoindreLog) message.attachment = logCopy(now);
+    if (JoindreLog) {
+        Attachment attached = logCopy(now);
+        message.attachment = std::move(attached.path);
+        message.attachmentFile = std::move(attached.file);
+    }
     message.fromName = ExpediteurSociete ? mailconfig::kCompanyName
                        : ExpediteurMaj   ? mailconfig::kUpperName
                                          : mailconfig::kRelaytoneName;

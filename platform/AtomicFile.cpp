@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <string_view>
 #include <system_error>
 
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/FolderEntries.h"
 #include "platform/SafeOpen.h"
 #include "platform/UniqueFd.h"
 #include "platform/WriteAll.h"
@@ -21,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Taken when the program is loaded: what was written before is not this run's.
-const fs::file_time_type kProcessStart = fs::file_time_type::clock::now();
+const std::chrono::nanoseconds kProcessStart = std::chrono::system_clock::now().time_since_epoch();
 
 bool syncPath(const fs::path& path, int flags) {
     UniqueFd fd(::open(path.c_str(), flags | O_CLOEXEC));
@@ -50,6 +52,18 @@ bool syncFolder(const fs::path& folder) {
 bool digits(std::string_view text, long& value, int base = 10) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
     return !text.empty() && error == std::errc() && end == text.data() + text.size();
+}
+
+// Read without setting it: umask() would leave it open to the other threads for a moment.
+mode_t currentUmask() {
+    std::string status;
+    if (readAll("/proc/self/status", status))
+        if (const size_t at = status.find("\nUmask:\t"); at != std::string::npos) {
+            long mask = 0;
+            const std::string_view digitsThere = std::string_view(status).substr(at + 8, 4);
+            if (digits(digitsThere, mask, 8)) return mode_t(mask);
+        }
+    return 022;
 }
 
 // Hexadecimal digits, lower case, as the temporaries' random part (earlier versions' serial
@@ -105,44 +119,73 @@ Result replace(const std::filesystem::path& target, const std::string& bytes, mo
     return Result::IoError;
 }
 
-int copy(const fs::path& source, const fs::path& target) {
+namespace {
+
+// The copy of an open source through a temporary beside the target; `copied`, when asked, then
+// reads the copy itself.
+int copyFrom(int in, const fs::path& target, mode_t mode, UniqueFd* copied) {
     struct stat there {};
     if (::lstat(target.c_str(), &there) == 0 && S_ISLNK(there.st_mode)) return ELOOP;
-    const UniqueFd in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat from {};
-    if (!in || ::fstat(in.get(), &from) != 0) return errno;
-    if (!S_ISREG(from.st_mode)) return S_ISDIR(from.st_mode) ? EISDIR : ENXIO;
     safeopen::Temporary made = safeopen::temporaryBeside(target);
     if (!made.fd) return errno ? errno : EIO;
-    // The copy has the source's permissions, as the file system's own copy gives them.
-    int error =
-        ::fchmod(made.fd.get(), from.st_mode & 0777) == 0 ? copyBytes(in.get(), made.fd.get()) : errno;
+    int error = ::fchmod(made.fd.get(), mode) == 0 ? copyBytes(in, made.fd.get()) : errno;
     if (!error && ::fsync(made.fd.get()) != 0) error = errno;
+    if (!error && copied) {
+        // Opened again while the random name is still the one just written.
+        struct stat written {
+        }, reopened{};
+        copied->reset(::open(made.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (!*copied || ::fstat(made.fd.get(), &written) != 0 || ::fstat(copied->get(), &reopened) != 0 ||
+            written.st_dev != reopened.st_dev || written.st_ino != reopened.st_ino)
+            error = *copied ? EIO : errno;
+    }
     if (!made.fd.close() && !error) error = errno ? errno : EIO;
     // The rename puts the copy in the name's place: a link planted there meanwhile is replaced,
     // never followed.
     if (!error && ::rename(made.path.c_str(), target.c_str()) != 0) error = errno;
     if (error) {
+        if (copied) copied->reset();
         ::unlink(made.path.c_str());
         return error;
     }
     return syncFolder(target.parent_path()) ? 0 : (errno ? errno : EIO);
 }
 
+}  // namespace
+
+int copy(const fs::path& source, const fs::path& target) {
+    const UniqueFd in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat from {};
+    if (!in || ::fstat(in.get(), &from) != 0) return errno;
+    if (!S_ISREG(from.st_mode)) return S_ISDIR(from.st_mode) ? EISDIR : ENXIO;
+    // The copy has the source's permissions, as the file system's own copy gives them.
+    return copyFrom(in.get(), target, from.st_mode & 0777, nullptr);
+}
+
+int copyOwn(const fs::path& source, const fs::path& target, mode_t mode, UniqueFd& copied) {
+    const UniqueFd in = safeopen::ownForReading(source);
+    // A link at the source is no file of ours either: ELOOP stays the target's refusal.
+    if (!in) return errno == ELOOP ? EPERM : errno;
+    return copyFrom(in.get(), target, mode & ~currentUmask(), &copied);
+}
+
 std::vector<fs::path> removeLeftovers(const fs::path& folder, std::vector<fs::path>& failed) {
     std::vector<fs::path> removed;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::path path = it->path();
-        const long writer = writerOfTemporary(path.filename().string());
-        std::error_code statusError;
-        if (writer == 0 || !fs::is_regular_file(fs::symlink_status(path, statusError))) continue;
-        const fs::file_time_type written = fs::last_write_time(path, statusError);
-        if (statusError || written >= kProcessStart || stillRunning(writer)) continue;
-        if (::unlink(path.c_str()) == 0)
-            removed.push_back(path);
-        else
-            failed.push_back(path);
+    const folderentries::Folder listed(folder);
+    for (const std::string& name : listed.names()) {
+        const long writer = writerOfTemporary(name);
+        struct stat checked {};
+        if (writer == 0 || !folderentries::isPlainName(name) || !listed.statOf(name, checked) ||
+            !S_ISREG(checked.st_mode))
+            continue;
+        const auto written =
+            std::chrono::seconds(checked.st_mtim.tv_sec) + std::chrono::nanoseconds(checked.st_mtim.tv_nsec);
+        if (written >= kProcessStart || stillRunning(writer)) continue;
+        const int error = listed.removeChecked(name, checked);
+        if (error == 0)
+            removed.push_back(folder / name);
+        else if (error != ENOENT && error != ESTALE)
+            failed.push_back(folder / name);
     }
     return removed;
 }

@@ -18,6 +18,12 @@ Result replace(const std::filesystem::path& target, const std::string& bytes, mo
 // and the folder flushed: once it returns 0 the copy outlives a power cut. It has the source's
 // permissions. A symbolic link at the target is refused (ELOOP). 0 or an errno.
 int copy(const std::filesystem::path& source, const std::filesystem::path& target);
+// The same from a file of this account with one link, reached without following a link (EPERM
+// for a link or a file of another account or with more links), to a copy given `mode` under the
+// umask, as a file this program makes; `copied` then reads the copy just made, whatever takes its
+// name later.
+int copyOwn(const std::filesystem::path& source, const std::filesystem::path& target, mode_t mode,
+            UniqueFd& copied);
 // The temporaries (".<name>.<pid>.<random>.tmp", and ".<name>.copy-<n>" of earlier versions' copies)
 // that replaces and copies left in the folder when their process ended halfway: regular files
 // written before this process started, by a process that no longer runs. Removes them; what

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/UniqueFd.h"
 #include "platform/VbErrors.h"
 
 namespace platform::mail {
@@ -20,6 +22,9 @@ struct Message {
     std::string subject;
     std::string body;        // lines end with CR LF
     std::string attachment;  // Windows path of the one attached file, or empty
+    // That file already open, read from its start instead of opening the path again (which
+    // then only names it), or none.
+    std::shared_ptr<UniqueFd> attachmentFile;
     Address from;
     std::vector<Address> to;
     std::vector<Address> cc;

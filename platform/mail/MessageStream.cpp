@@ -26,9 +26,12 @@ Failure MessageStream::open(const Message& message) {
     Composed composed;
     if (Failure failure = Compose(message, composed)) return failure;
     if (!composed.attachment.empty()) {
-        // Non-blocking, so that a named pipe in the file's place is refused instead of waited on.
-        file_ =
-            UniqueFd(::open(winpath::toHost(composed.attachment).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        // A file handed open is read as it is, never opened again by its name; a name is opened
+        // non-blocking, so that a named pipe in the file's place is refused instead of waited on.
+        file_ = message.attachmentFile && *message.attachmentFile
+                    ? UniqueFd(::fcntl(message.attachmentFile->get(), F_DUPFD_CLOEXEC, 0))
+                    : UniqueFd(::open(winpath::toHost(composed.attachment).c_str(),
+                                      O_RDONLY | O_NONBLOCK | O_CLOEXEC));
         struct stat info {};
         if (!file_ || ::fstat(file_.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
             file_ = {};
@@ -62,7 +65,9 @@ bool MessageStream::refill() {
         chunk_.resize(size_t(std::min<uint64_t>(kChunk, fileSize_ - fileRead_)));
         size_t got = 0;
         while (got < chunk_.size()) {
-            const ssize_t n = ::read(file_.get(), chunk_.data() + got, chunk_.size() - got);
+            // At its own offset: a descriptor handed in shares its position with its giver.
+            const ssize_t n =
+                ::pread(file_.get(), chunk_.data() + got, chunk_.size() - got, off_t(fileRead_ + got));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 failure_ = {

@@ -1,5 +1,6 @@
-// One composed message read in pieces for the upload: the attachment is read from its file and
-// encoded a few lines at a time, so a log of any size costs the program a few buffers.
+// One composed message read in pieces for the upload: the attachment is read from its file (or
+// the descriptor handed with it) and encoded a few lines at a time, so a log of any size costs
+// the program a few buffers.
 #pragma once
 
 #include <cstddef>

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "platform/Cp1252.h"
+#include "platform/FolderEntries.h"
 #include "platform/Status.h"
 #include "platform/WinPath.h"
 #include "platform/WriteAll.h"
@@ -274,17 +275,14 @@ void removeLeftoverBatchCopies() {
     const fs::path folder = runtimeFolder();
     if (folder.empty()) return;
     static const std::regex copyName("batch-([0-9]{1,9})-[0-9]+\\.sh");
-    std::vector<fs::path> leftovers;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+    const folderentries::Folder listed(folder);
+    for (const std::string& name : listed.names()) {
         std::smatch match;
-        std::error_code typeError;
-        if (std::regex_match(name, match, copyName) && it->is_regular_file(typeError) &&
-            !it->is_symlink(typeError) && !foreignProcessRuns(Pid(std::stol(match[1].str()))))
-            leftovers.push_back(it->path());
+        struct stat checked {};
+        if (std::regex_match(name, match, copyName) && listed.statOf(name, checked) &&
+            S_ISREG(checked.st_mode) && !foreignProcessRuns(Pid(std::stol(match[1].str()))))
+            (void)listed.removeChecked(name, checked);
     }
-    for (const fs::path& file : leftovers) fs::remove(file, ec);
 }
 
 std::string programOnPath(const std::string& name) { return findOnPath(name).string(); }

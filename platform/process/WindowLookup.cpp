@@ -6,8 +6,6 @@
 #include <charconv>
 #include <cstring>
 #include <string_view>
-#include <system_error>
-#include <vector>
 
 #include <QCoreApplication>
 #include <QLocalServer>
@@ -16,9 +14,11 @@
 
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "platform/FolderEntries.h"
 #include "platform/process/RuntimeFolder.h"
 
 namespace platform::process {
@@ -123,21 +123,20 @@ std::optional<FoundWindow> findWindow(const std::string& title) {
     if (folder.empty()) return std::nullopt;
     const std::string prefix = prefixOf(title);
     const Pid self = ::getpid();
-    std::vector<fs::path> candidates;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.starts_with(prefix)) candidates.push_back(it->path());
-    }
-    for (const fs::path& endpoint : candidates) {
-        const Pid owner = ownerOf(endpoint.filename().string(), prefix);
-        if (owner <= 0 || owner == self) continue;
+    const folderentries::Folder listed(folder);
+    for (const std::string& name : listed.names()) {
+        if (!name.starts_with(prefix)) continue;
+        const Pid owner = ownerOf(name, prefix);
+        struct stat checked {};
+        if (owner <= 0 || owner == self || !listed.statOf(name, checked) || !S_ISSOCK(checked.st_mode))
+            continue;
+        const fs::path endpoint = folder / name;
         QLocalSocket socket;
         if (connectTo(socket, endpoint.string())) {
             socket.disconnectFromServer();
             return FoundWindow{owner, owner, endpoint.string()};
         }
-        if (exitCode(owner) != StillActive) fs::remove(endpoint, ec);  // its owner died
+        if (exitCode(owner) != StillActive) (void)listed.removeChecked(name, checked);  // its owner died
     }
     return std::nullopt;
 }

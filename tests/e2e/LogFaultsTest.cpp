@@ -75,9 +75,7 @@ TEST(LogFaults, ADayFileReplacedByAFolderSilencesNothingAndLosesNoLine) {
     const std::string log = program.log();
     for (const e2e::LogFaultPhase& phase : phases)
         EXPECT_EQ(heardOnce(log, phase.traffic), int(phase.traffic.messages.size())) << phase.name;
-    EXPECT_EQ(e2e::countLines(log, "Err: 75 (Path/File access error (C:\\AudioLog\\Histo_AL3_Relaytone\\" +
-                                       kDay + ".Log)"),
-              1);
+    EXPECT_EQ(e2e::countLines(log, "a folder in the file's place, which could not be moved aside: "), 1);
     EXPECT_EQ(e2e::countLines(log, " lines lost"), 0);
     EXPECT_EQ(e2e::foreignLogLines(log), std::vector<std::string>{});
 }
@@ -108,8 +106,8 @@ TEST(LogFaults, AFullDiskThenLittleRoomKeepsTheNewestLinesAndSaysHowManyWereLost
 }
 
 // Another account that may write the log folder swaps the running program's day file for a link
-// to a script of root's: the texts the stations send meanwhile never reach the script, the
-// refusal is told once the link is gone, and nothing heard is lost.
+// to a script of root's: the link is moved aside and the texts the stations send meanwhile go to
+// a new day's file, never to the script; nothing heard is lost.
 TEST(LogFaults, ADayFileSwappedForALinkByAnotherAccountIsNeverWrittenThrough) {
     e2e::E2eSite site;
     const fs::path script = site.root() / "root-script.sh";
@@ -131,15 +129,15 @@ TEST(LogFaults, ADayFileSwappedForALinkByAnotherAccountIsNeverWrittenThrough) {
     EXPECT_EQ(swapped.answered, swapped.queries);
     EXPECT_EQ(support::readBytes(script), "#!/bin/sh\necho safe\n");
 
-    fs::remove(file);  // the operator takes the link away
     const e2e::StationTraffic after =
         e2e::runStationTraffic(site.port(1), "after", std::chrono::milliseconds(500));
     ASSERT_TRUE(program.waitForLog(e2e::heardLine(after.messages.back()))) << program.log();
     ASSERT_EQ(program.terminate(), 0);
     EXPECT_EQ(support::readBytes(script), "#!/bin/sh\necho safe\n");
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(file)));
     const std::string log = program.log();
     EXPECT_EQ(heardOnce(log, swapped), int(swapped.messages.size()));
-    EXPECT_EQ(e2e::countLines(log, "Err: 75 (Symbolic link refused (C:\\AudioLog\\Histo_AL3_Relaytone\\" +
-                                       kDay + ".Log)"),
+    EXPECT_EQ(e2e::countLines(log, "Warning: The daily log's name " + kDay +
+                                       ".Log held a symbolic link: moved aside as " + kDay + ".Log.aside-"),
               1);
 }

@@ -1,7 +1,12 @@
 // Lib_Email's notice mails through the engine window's controls to a real SMTP server.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <iostream>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <QJsonArray>
@@ -151,6 +156,100 @@ TEST_F(StatusMails, TheLogIsCopiedWhileTheEventsRun) {
     const auto received = peer.received();
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0]["attachments"].toArray().size(), 1);
+}
+
+// Whatever sits at the day's log name, only the program's own log is copied and mailed: a link
+// to a private file, another account's file or a second name of one goes nowhere.
+TEST_F(StatusMails, OnlyTheProgramsOwnLogIsCopiedAndMailed) {
+    namespace fs = std::filesystem;
+    const fs::path logs = drive.root() / "Logs", day = logs / "20240131.Log",
+                   copy = logs / "Relaytone_20240131_01.Log";
+    const fs::path secret = drive.root() / "Private" / "victim.log";
+    fs::create_directories(secret.parent_path());
+    std::ofstream(secret, std::ios::binary) << "PRIVATE TEXT\r\n";
+    ::chmod(secret.c_str(), 0600);
+    const struct {
+        const char* name;
+        std::function<bool()> plant;
+    } planted[] = {
+        {"a link to a private file", [&] { return fs::create_symlink(secret, day), true; }},
+        {"a second name of a private file", [&] { return ::link(secret.c_str(), day.c_str()) == 0; }},
+        {"another account's file",
+         [&] {
+             std::ofstream(day, std::ios::binary) << "PRIVATE TEXT\r\n";
+             return ::geteuid() == 0 && ::chown(day.c_str(), 4242, 4242) == 0;
+         }},
+    };
+    fs::create_directories(logs);
+    for (const auto& entry : planted) {
+        SCOPED_TRACE(entry.name);
+        fs::remove(day);
+        fs::remove(copy);
+        if (!entry.plant()) {
+            std::cout << "[ SKIPPED  ] " << entry.name << ": needs root\n";
+            continue;
+        }
+        const size_t before = peer.received().size();
+        send(mailconfig::kSupportAddress, "Relaytone envoi du Log", true);
+        const auto received = peer.received();
+        ASSERT_EQ(received.size(), before + 1);
+        EXPECT_TRUE(received.back()["attachments"].toArray().isEmpty());
+        EXPECT_FALSE(fs::exists(fs::symlink_status(copy)));
+    }
+
+    // The program's own log, however private its mode, gives a copy of the program's own mode.
+    fs::remove(day);
+    std::ofstream(day, std::ios::binary) << "own line\r\n";
+    ::chmod(day.c_str(), 0600);
+    send(mailconfig::kSupportAddress, "Relaytone envoi du Log", true);
+    const QJsonArray attached = peer.received().back()["attachments"].toArray();
+    ASSERT_EQ(attached.size(), 1);
+    EXPECT_EQ(mailtest::bytes(attached[0].toObject()), "own line\r\n");
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(fs::status(copy).permissions(), fs::perms(0644 & ~mask));
+}
+
+// When the copy just made no longer bears its name, yesterday's copy of the hour goes instead, if
+// it is the program's own: a link planted there is not followed.
+TEST_F(StatusMails, YesterdaysCopyGoesOnlyWhenItIsTheProgramsOwn) {
+    namespace fs = std::filesystem;
+    const fs::path logs = drive.root() / "Logs", copy = logs / "Relaytone_20240131_01.Log";
+    const fs::path yesterday = logs / "Relaytone_20240130_01.Log", secret = drive.root() / "victim.log";
+    fs::create_directories(logs);
+    std::ofstream(logs / "20240131.Log", std::ios::binary) << "today\r\n";
+    std::ofstream(secret, std::ios::binary) << "PRIVATE TEXT\r\n";
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+        const char* sent;  // the attachment's bytes, or nothing
+    } cases[] = {
+        {"a link", [&] { fs::create_symlink(secret, yesterday); }, nullptr},
+        {"a second name", [&] { fs::create_hard_link(secret, yesterday); }, nullptr},
+        {"the program's own copy", [&] { std::ofstream(yesterday, std::ios::binary) << "yesterday\r\n"; },
+         "yesterday\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(yesterday);
+        c.plant();
+        // The copy is taken away while the events run, once it is made.
+        QTimer taker;
+        QObject::connect(&taker, &QTimer::timeout, [&] {
+            std::error_code ec;
+            if (fs::remove(copy, ec)) taker.stop();
+        });
+        taker.start(0);
+        send(mailconfig::kSupportAddress, "Relaytone envoi du Log", true);
+        const QJsonArray attached = peer.received().back()["attachments"].toArray();
+        if (!c.sent) {
+            EXPECT_TRUE(attached.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(attached.size(), 1);
+        EXPECT_EQ(text(attached[0].toObject()["filename"]), "Relaytone_20240130_01.Log");
+        EXPECT_EQ(mailtest::bytes(attached[0].toObject()), c.sent);
+    }
 }
 
 TEST_F(StatusMails, NothingGoesOutWhileQuittingOrWithoutRecipientOrMessage) {

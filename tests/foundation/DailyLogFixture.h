@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/DailyLog.h"
+#include "foundation/DailyLogPurge.h"
 #include "foundation/DailyLogState.h"
 #include "foundation/LogBuffers.h"
 #include "foundation/RunState.h"
@@ -62,6 +63,8 @@ protected:
     // The writer's jobs ended and taken back, as the events they ask for would (the writer is a
     // thread of its own).
     static void written() { dailylog::waitWritten(10000); }
+    // The day's purge, on a thread of its own, ended.
+    static void purged() { dailylog::purge::waitIdle(10000); }
 
     // The lines so far made durable in the day's file: what it held is then never given again
     // to a file that takes its name.

@@ -5,13 +5,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <regex>
 #include <stdexcept>
 #include <thread>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "foundation/DailyLog.h"
@@ -176,6 +173,7 @@ TEST_F(DailyLog, FirstFlushOfTheDayPurgesDatedFilesOlderThan45Days) {
     loadSettings();
     TraceLog(-1, -1, -1, "x");
     written();
+    purged();
 
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(logFolder()))
@@ -219,13 +217,23 @@ TEST_F(DailyLog, ThePurgeDeletesOnlyFilesWhoseNameBeginsWithAnOldDateAndOldLogMa
     for (const auto& file : files) std::ofstream(logFolder() / file.name) << "x";
     loadSettings();
     TraceLog(-1, -1, -1, "x");
+    purged();
     for (const auto& file : files) EXPECT_EQ(fs::exists(logFolder() / file.name), !file.deleted) << file.name;
 }
 
 TEST_F(DailyLog, FailedWriteKeepsTheLinesReportsOncePerFaultAndWritesThemLater) {
     loadSettings();
-    const fs::path file = logFolder() / "20240301.Log";
-    fs::create_directories(file);  // the day's file cannot be opened
+    // A plain file in the log folder's place: the day's file cannot be opened.
+    const fs::path away = logFolder().string() + ".away";
+    const auto block = [&] {
+        fs::rename(logFolder(), away);
+        std::ofstream(logFolder()) << "x";
+    };
+    const auto unblock = [&] {
+        fs::remove(logFolder());
+        fs::rename(away, logFolder());
+    };
+    block();
     TraceLog(-1, -1, -1, "one");
     TraceLog(-1, -1, -1, "two");
     written();
@@ -233,33 +241,33 @@ TEST_F(DailyLog, FailedWriteKeepsTheLinesReportsOncePerFaultAndWritesThemLater) 
     EXPECT_EQ(windows.engine.mails.size(), 1u);
     EXPECT_GE(logbuffers::fileBuffer().size(), 2u);
 
-    fs::remove(file);
+    unblock();
     advance(1000);  // a file that refused a write is tried again a second later
     TraceLog(-1, -1, -1, "three");
     auto texts = fileTexts("20240301");
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.front(), "one");
     EXPECT_EQ(texts.back(), "three");
-    EXPECT_EQ(countContaining(texts, "Err: 75 (Path/File access error"), 1u);
+    EXPECT_EQ(countContaining(texts, "Err: 76 (Path not found"), 1u);
     EXPECT_EQ(countContaining(fileLines("20240301"), "App.Version: "), 1u);
     EXPECT_TRUE(logbuffers::fileBuffer().empty());
     EXPECT_EQ(durable(), dailylog::Durability::Durable);
 
     // The same fault again once the log has written steadily, the same day: reported again.
-    fs::remove(file);
-    fs::create_directories(file);
+    fs::remove(logFolder() / "20240301.Log");
+    block();
     advance(dailylog::Outage::kSteadyMs);
     TraceLog(-1, -1, -1, "four");
     written();
     EXPECT_EQ(windows.engine.mails.size(), 2u);
-    fs::remove(file);
+    unblock();
     advance(1000);
     TraceLog(-1, -1, -1, "five");
     texts = fileTexts("20240301");
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.front(), "four");
     EXPECT_EQ(texts.back(), "five");
-    EXPECT_EQ(countContaining(texts, "Err: 75 (Path/File access error"), 1u);
+    EXPECT_EQ(countContaining(texts, "Err: 76 (Path not found"), 1u);
 }
 
 TEST_F(DailyLog, AFailureThrownDuringAWriteLeavesTheLogWorking) {
@@ -280,64 +288,6 @@ TEST_F(DailyLog, AFailureThrownDuringAWriteLeavesTheLogWorking) {
     EXPECT_EQ(countContaining(texts, "two"), 1u);
     EXPECT_EQ(countContaining(fileLines("20240301"), "App.Version: "), 1u);
     EXPECT_TRUE(logbuffers::fileBuffer().empty());
-}
-
-TEST_F(DailyLog, APipeInTheDayFilesPlaceNeitherHoldsTheProgramNorTakesTheLines) {
-    loadSettings();
-    const fs::path file = logFolder() / "20240301.Log";
-    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
-    // On a thread of its own: a write that waits for a reader of the pipe is let go by one.
-    auto writing = std::async(std::launch::async, [] { TraceLog(-1, -1, -1, "one"); });
-    if (writing.wait_for(seconds(5)) != std::future_status::ready) {
-        ADD_FAILURE() << "the write waited on the pipe";
-        int reader = -1;
-        while (writing.wait_for(milliseconds(100)) != std::future_status::ready)
-            if (reader < 0) reader = ::open(file.c_str(), O_RDONLY | O_NONBLOCK);
-        ::close(reader);
-    }
-    writing.get();
-    TraceLog(-1, -1, -1, "two");
-    written();
-    EXPECT_EQ(windows.engine.mails.size(), 1u);  // the failed write, reported once
-
-    fs::remove(file);
-    advance(1000);
-    TraceLog(-1, -1, -1, "three");
-    const auto texts = fileTexts("20240301");
-    ASSERT_FALSE(texts.empty());
-    EXPECT_EQ(texts.front(), "one");
-    EXPECT_EQ(countContaining(texts, "Err: 75 (Path/File access error"), 1u);
-    EXPECT_EQ(texts.back(), "three");
-}
-
-// Another account that may write the log folder swaps the open day's file for a link to a file of
-// its choosing: no line is written through it, the refusal is reported once, and the lines wait
-// for the link to go.
-TEST_F(DailyLog, ADayFileSwappedForALinkIsNeverWrittenThrough) {
-    loadSettings();
-    const fs::path file = logFolder() / "20240301.Log", victim = drive.root() / "root-script.sh";
-    std::ofstream(victim) << "#!/bin/sh\n";
-    TraceLog(-1, -1, -1, "one");
-    EXPECT_EQ(durable(), dailylog::Durability::Durable);
-    fs::remove(file);
-    fs::create_symlink(victim, file);
-    TraceLog(-1, -1, -1, "two;reboot");
-    written();
-    advance(1000);
-    TraceLog(-1, -1, -1, "three");
-    written();
-    EXPECT_EQ(support::readBytes(victim), "#!/bin/sh\n");
-    EXPECT_EQ(windows.engine.mails.size(), 1u);  // the refusal, reported once
-
-    fs::remove(file);
-    advance(1000);
-    TraceLog(-1, -1, -1, "four");
-    EXPECT_EQ(support::readBytes(victim), "#!/bin/sh\n");
-    const auto texts = fileTexts("20240301");
-    ASSERT_FALSE(texts.empty());
-    EXPECT_EQ(texts.front(), "two;reboot");
-    EXPECT_EQ(countContaining(texts, "Err: 75 (Symbolic link refused (" + kLogFolder + "20240301.Log)"), 1u);
-    EXPECT_EQ(texts.back(), "four");
 }
 
 // What the lost file took since it was last made durable is written again into the new one.

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -28,6 +29,7 @@
 #include "platform/btrcall/Btrcall.h"
 #include "shell/ShellState.h"
 #include "tests/shell/FRADx55Fixture.h"
+#include "tests/support/Mounts.h"
 #include "tests/support/TempSite.h"
 #include "tests/support/WrittenLog.h"
 #include "tests/tools/automation/AutomationSide.h"
@@ -194,6 +196,7 @@ struct LogRefusal {
 std::vector<LogRefusal> logRefusals() {
     namespace fs = std::filesystem;
     const std::string day = "20261210.Log";
+    const auto frozen = std::make_shared<std::unique_ptr<support::ReadOnly>>();
     return {
         {"its disk full to the log's reserve",
          [](const fs::path& folder) {
@@ -205,20 +208,30 @@ std::vector<LogRefusal> logRefusals() {
              return true;
          },
          [](const fs::path& folder) { ::umount2(folder.c_str(), MNT_DETACH); }},
-        // What the day's file held is moved aside, as an archive, and stays readable.
-        {"a folder in the day's file's place",
-         [day](const fs::path& folder) {
+        // What the day's file held is moved aside, as an archive, and stays readable. What holds
+        // its name then is moved aside in turn, unless the folder takes no change.
+        {"a folder in the day's file's place, in a folder that takes no change",
+         [day, frozen](const fs::path& folder) {
              fs::rename(folder / day, folder / ("0-" + day));
-             return fs::create_directory(folder / day);
+             fs::create_directory(folder / day);
+             *frozen = std::make_unique<support::ReadOnly>(folder);
+             return (*frozen)->ready();
          },
-         [day](const fs::path& folder) { fs::remove(folder / day); }},
-        {"a link in the day's file's place",
-         [day](const fs::path& folder) {
+         [day, frozen](const fs::path& folder) {
+             frozen->reset();
+             fs::remove(folder / day);
+         }},
+        {"a link in the day's file's place, in a folder that takes no change",
+         [day, frozen](const fs::path& folder) {
              fs::rename(folder / day, folder / ("0-" + day));
              fs::create_symlink(folder.parent_path() / "elsewhere.Log", folder / day);
-             return true;
+             *frozen = std::make_unique<support::ReadOnly>(folder);
+             return (*frozen)->ready();
          },
-         [day](const fs::path& folder) { fs::remove(folder / day); }},
+         [day, frozen](const fs::path& folder) {
+             frozen->reset();
+             fs::remove(folder / day);
+         }},
     };
 }
 

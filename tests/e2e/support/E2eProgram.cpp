@@ -5,6 +5,9 @@
 #include <csignal>
 #include <thread>
 
+#include <grp.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -60,12 +63,17 @@ E2eProgram::E2eProgram(const E2eSite& site, ProgramOptions options)
         process_.setStandardErrorFile(QString::fromStdString(errorFile_.string()));
         process_.setStandardOutputFile(QProcess::nullDevice());
     }
-    if (options.termAtStart)
-        process_.setChildProcessModifier([] {
-            sigset_t term;
-            sigemptyset(&term);
-            sigaddset(&term, SIGTERM);
-            ::sigprocmask(SIG_BLOCK, &term, nullptr);
+    if (options.termAtStart || options.account != 0)
+        process_.setChildProcessModifier([termAtStart = options.termAtStart, account = options.account] {
+            if (termAtStart) {
+                sigset_t term;
+                sigemptyset(&term);
+                sigaddset(&term, SIGTERM);
+                ::sigprocmask(SIG_BLOCK, &term, nullptr);
+            }
+            if (account != 0 &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(gid_t(account)) != 0 || ::setuid(account) != 0))
+                ::_exit(126);
         });
     process_.start(QString::fromStdString((site.programFolder() / "AL3_Relaytone").string()), arguments);
     process_.waitForStarted(10000);
@@ -86,7 +94,9 @@ std::string E2eProgram::log() const {
     std::vector<fs::path> files;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(site_.logFolder(), ec))
-        if (entry.path().extension() == ".Log") files.push_back(entry.path());
+        // What another account put under such a name (a folder, a link) is no log of the program.
+        if (entry.path().extension() == ".Log" && fs::is_regular_file(entry.symlink_status(ec)))
+            files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     std::string text;
     for (const auto& file : files) text += support::readWindowsFile(file);

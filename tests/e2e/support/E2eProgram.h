@@ -9,6 +9,8 @@
 
 #include <QProcess>
 
+#include <sys/types.h>
+
 #include "tests/e2e/support/E2eSite.h"
 
 namespace e2e {
@@ -32,6 +34,9 @@ struct ProgramOptions {
     std::string timeZone;  // TZ, empty for the test's own (UTC)
     // More of the desktop's environment ("QT_SCALE_FACTOR=2", a session bus), set last.
     std::vector<std::string> environment;
+    // Run by this account (user and group of that number, no other group) instead of the
+    // test's own (root); 0 for the test's own.
+    uid_t account = 0;
 };
 
 // Options whose AL3_CLOCK starts the program's clock at the instant ("YYYY-MM-DD HH:MM:SS").
@@ -54,7 +59,7 @@ public:
     qint64 pid() const { return process_.processId(); }
     bool running() const { return process_.state() != QProcess::NotRunning; }
 
-    // The day's log (every .Log of the log folder, in name order) as UTF-8 text.
+    // The day's log (every regular .Log file of the log folder, in name order) as UTF-8 text.
     std::string log() const;
     // Waits until the log holds the text; false on time-out or when the process ended first.
     bool waitForLog(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(20));

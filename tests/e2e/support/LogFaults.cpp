@@ -13,6 +13,7 @@
 
 #include "foundation/DailyLogSink.h"
 #include "tests/e2e/support/Flood.h"
+#include "tests/support/Mounts.h"
 
 namespace e2e {
 namespace fs = std::filesystem;
@@ -83,11 +84,15 @@ std::vector<LogFaultPhase> runLogFaults(const E2eSite& site, const std::string& 
         disk->fill();
         phase("disk full", options.faultLength);
     }
-    // The day's file moved away and a folder in its place: the open file is let go within a second.
+    // The day's file moved away and a folder in its place, in a folder that takes no change, so
+    // that the folder cannot be moved aside: the open file is let go within a second.
     fs::rename(file, site.logFolder() / (day + "-before the folder.Log"), ec);
     fs::create_directory(file, ec);
     if (full) disk->empty();
-    phase("day's file a folder", options.faultLength);
+    {
+        support::ReadOnly frozen(site.logFolder());
+        phase("day's file a folder", options.faultLength);
+    }
 
     fs::remove(file, ec);
     if (full) {

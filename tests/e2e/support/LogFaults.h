@@ -1,6 +1,6 @@
 // The real program's log folder made unable to take lines (a full small disk, the day's file
-// replaced by a folder) while stations send messages and ask the time: shared by the end-to-end
-// test and the log benchmark (bench/log).
+// replaced by a folder that cannot be moved aside) while stations send messages and ask the time:
+// shared by the end-to-end test and the log benchmark (bench/log).
 #pragma once
 
 #include <chrono>
@@ -44,8 +44,9 @@ struct LogFaultOptions {
 };
 
 // Against the running program on the site: a normal phase, then (with a mounted small disk) the
-// disk full, then the day's file replaced by a folder, then the folder gone and, on the small
-// disk, room again for less than what waited (two and a half times what a normal second logs).
+// disk full, then the day's file replaced by a folder in a log folder that takes no change, then
+// the folder gone and, on the small disk, room again for less than what waited (two and a half
+// times what a normal second logs).
 std::vector<LogFaultPhase> runLogFaults(const E2eSite& site, const std::string& day, SmallDisk* disk,
                                         const LogFaultOptions& options = {});
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
+
+#include <fcntl.h>
 
 #include <QByteArray>
 
@@ -84,6 +87,26 @@ TEST_F(MessageStreamTest, AMissingAttachmentOrOneThatIsNoFileIsNotFound) {
     EXPECT_EQ(stream.open(m).number, platform::vb::kFileNotFound);
     m.attachment = "C:\\Logs\\";
     EXPECT_EQ(stream.open(m).number, platform::vb::kFileNotFound);
+}
+
+// A file handed open is the one sent: its name is only the attachment's name, never opened again,
+// whatever takes that name meanwhile.
+TEST_F(MessageStreamTest, AnAttachmentHandedOpenIsReadFromItsDescriptor) {
+    Message m = withAttachment("the copy\r\n");
+    const std::filesystem::path named = drive.root() / "Logs" / "Relaytone_20240131_01.Log";
+    m.attachmentFile = std::make_shared<platform::UniqueFd>(::open(named.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(*m.attachmentFile);
+    std::filesystem::remove(named);
+    std::filesystem::create_symlink(drive.root() / "private.txt", named);
+    std::ofstream(drive.root() / "private.txt") << "PRIVATE";
+    for (int send = 0; send < 2; ++send) {
+        MessageStream stream;
+        ASSERT_FALSE(stream.open(m));
+        const std::string message = readAll(stream, 4096);
+        EXPECT_FALSE(stream.failure()) << stream.failure().description;
+        EXPECT_EQ(attachmentOf(message), "the copy\r\n");
+        EXPECT_EQ(message.find("PRIVATE"), std::string::npos);
+    }
 }
 
 }  // namespace
