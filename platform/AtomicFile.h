@@ -7,6 +7,8 @@
 
 #include <sys/types.h>
 
+#include "platform/UniqueFd.h"
+
 namespace platform::atomicfile {
 
 enum class Result { Written, AccessDenied, IoError };

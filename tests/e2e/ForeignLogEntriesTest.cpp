@@ -84,11 +84,13 @@ TEST(ForeignLogEntries, WhatAnotherAccountPlantsReachesNeitherTheProgramsFilesNo
          },
          "Relaytone_20261210_01.Log", LogMail::WithoutAttachment},
         {"the other account's file at the day's name", "a file of user " + std::to_string(kOther),
-         [](const fs::path& day, const fs::path&, const fs::path&) { plantFile(day, "theirs\r\n"); }},
+         [](const fs::path& day, const fs::path&, const fs::path&) { plantFile(day, "theirs\r\n"); }, "",
+         LogMail::None},
         {"a second name of the settings at the day's name", "a file with 2 hard links",
          [](const fs::path& day, const fs::path&, const fs::path& settings) {
              ASSERT_EQ(::link(settings.c_str(), day.c_str()), 0);
-         }},
+         },
+         "", LogMail::None},
     };
     for (const Planting& planting : plantings) {
         SCOPED_TRACE(planting.name);
@@ -140,9 +142,10 @@ TEST(ForeignLogEntries, WhatAnotherAccountPlantsReachesNeitherTheProgramsFilesNo
                                        ": moved aside as " + kDay + ".aside-"))
             << program.log();
         std::optional<QJsonObject> mail;
-        if (peer)
+        if (peer) {
             EXPECT_TRUE(support::eventually([&] { return (mail = logMail(*peer)).has_value(); }, 180s))
                 << program.log().substr(0, 4000);
+        }
         EXPECT_EQ(program.terminate(), 0);
         ::unsetenv("AL3_SMTP_SERVER");
 
@@ -155,8 +158,9 @@ TEST(ForeignLogEntries, WhatAnotherAccountPlantsReachesNeitherTheProgramsFilesNo
             if (entry.path().filename().string().starts_with(kDay + ".aside-")) {
                 ++aside;
                 EXPECT_FALSE(isProgramsOwnFile(entry.path()));
-                if (planting.found.starts_with("a file of user"))
+                if (planting.found.starts_with("a file of user")) {
                     EXPECT_EQ(support::readBytes(entry.path()), "theirs\r\n");
+                }
             }
         EXPECT_EQ(aside, 1u);
         // The purge took the program's own old log and nothing the other names led to.
@@ -167,12 +171,15 @@ TEST(ForeignLogEntries, WhatAnotherAccountPlantsReachesNeitherTheProgramsFilesNo
             EXPECT_EQ(support::readBytes(secretFolder / name), kSecret + "\r\n") << name;
         EXPECT_EQ(support::readBytes(settings), settingsBefore);
         // A copy name holding the other's link keeps it; the copy made is the program's own.
-        if (!planting.copyLink.empty())
+        if (!planting.copyLink.empty()) {
             EXPECT_TRUE(fs::is_symlink(fs::symlink_status(logs / planting.copyLink)));
-        if (planting.mail == LogMail::Attached)
+        }
+        if (planting.mail == LogMail::Attached) {
             EXPECT_TRUE(isProgramsOwnFile(logs / "Relaytone_20261210_01.Log"));
-        if (planting.mail == LogMail::WithoutAttachment)
+        }
+        if (planting.mail == LogMail::WithoutAttachment) {
             EXPECT_NE(program.log().find("Symbolic link in the target's place: refused"), std::string::npos);
+        }
 
         // No private text anywhere in the log folder's files, nor in a mail.
         for (const auto& entry : fs::directory_iterator(logs)) {

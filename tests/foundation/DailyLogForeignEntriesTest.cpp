@@ -164,8 +164,9 @@ TEST_F(DailyLog, WhatHoldsTheDaysNameIsMovedAsideAndTheLogGoesOnInItsOwnFile) {
         const auto aside = entriesStartingWith(logFolder(), "20240301.Log.aside-");
         ASSERT_EQ(aside.size(), 1u);
         EXPECT_FALSE(isOwnPlainFile(aside[0]));
-        if (planted.found.starts_with("a file of user"))
+        if (planted.found.starts_with("a file of user")) {
             EXPECT_EQ(support::readBytes(aside[0]), "theirs\r\n");
+        }
         fs::remove(aside[0]);
     }
 }
