@@ -166,14 +166,17 @@ TEST_P(OperatorsDesktop, EveryWindowComesBackWhereTheOperatorLeftItRunAfterRun) 
 }
 
 // Started with no private folder to be found in (no desktop session's, a home others may write, the
-// temporary folder's name made by another account): on a screen the operator is told, in French,
+// temporary folder's names made by another account): on a screen the operator is told, in French,
 // besides the log line, and the program does not run.
 TEST(OperatorsScreen, ARefusedRuntimeFolderIsSaidInABox) {
     if (::geteuid() != 0) GTEST_SKIP() << "another account's folder needs root";
     e2e::E2eSite site;
     const support::NoSessionEnvironment environment(site.root());
-    std::filesystem::create_directory(environment.stableName);
-    ::chown(environment.stableName.c_str(), 65534, 65534);
+    for (int n = 0; n < 16; ++n) {
+        const std::string taken = environment.stableName.string() + (n ? "-" + std::to_string(n) : "");
+        std::filesystem::create_directory(taken);
+        ::chown(taken.c_str(), 65534, 65534);
+    }
     std::filesystem::permissions(environment.home, std::filesystem::perms(0777));
     e2e::ProgramOptions options;
     options.onDesktop = true;
