@@ -123,20 +123,41 @@ TEST_F(DailyLog, NothingIsWrittenAnywhereWhileTheLogFolderIsBlank) {
     EXPECT_EQ(fileTexts("20240301"), (std::vector<std::string>{"waiting", "still waiting", "now"}));
 }
 
-TEST_F(DailyLog, LinesBufferedBeforeMidnightGoToTheNewDayAfterItsHeader) {
-    clockAt({.year = 2024, .month = 3, .day = 1, .hour = 23, .minute = 59, .second = 59, .millisecond = 990});
+// A line goes into the file of the day it was stamped, after that day's earlier lines, however
+// long it waited (a file that refused it until the next day); the new day's file begins with its
+// header.
+TEST_F(DailyLog, LinesGoIntoTheFileOfTheDayTheyWereStampedAfterItsEarlierLines) {
+    clockAt({.year = 2024, .month = 3, .day = 1, .hour = 23, .minute = 59, .second = 59, .millisecond = 900});
     loadSettings();
     TraceLog(-1, -1, -1, "before");
+    written();
+    const fs::path file = logFolder() / "20240301.Log", away = logFolder() / "away.tmp";
+    fs::rename(file, away);
+    fs::create_directories(file);  // the day's file refuses the next lines
+    TraceLog(-1, -1, -1, "held");
     TraceLog(-1, -1, -1, "late", false, -1, nullptr, false);
-    advance(20);
-    TraceLog(-1, -1, -1, "after");
+    advance(200);
+    TraceLog(-1, -1, -1, "after midnight");
+    written();
+    fs::remove(file);
+    fs::rename(away, file);
+    advance(1000);
+    TraceLog(-1, -1, -1, "next");
 
-    EXPECT_EQ(fileTexts("20240301"), (std::vector<std::string>{"before"}));
+    const auto first = fileTexts("20240301");
+    ASSERT_GE(first.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(first.begin(), first.begin() + 3),
+              (std::vector<std::string>{"before", "held", "late"}));
+    EXPECT_EQ(countContaining(first, "after midnight"), 0u);
     const auto lines = fileLines("20240302");
     ASSERT_GE(lines.size(), 3u);
     EXPECT_TRUE(lines.front().starts_with("==:==:==:====:=:=:=:==="));
     EXPECT_EQ(countContaining(lines, "App.Version: "), 1u);
-    EXPECT_EQ(fileTexts("20240302"), (std::vector<std::string>{"late", "after"}));
+    const auto second = fileTexts("20240302");
+    EXPECT_EQ(second.front(), "after midnight");
+    EXPECT_EQ(second.back(), "next");
+    EXPECT_EQ(countContaining(first, "Err: 75") + countContaining(second, "Err: 75"), 1u);
+    EXPECT_TRUE(logbuffers::fileBuffer().empty());
 }
 
 TEST_F(DailyLog, AFlushNamesItsFileOrDatesItYesterdayAndEmptiesTheListItIsGiven) {
@@ -364,16 +385,33 @@ TEST_F(DailyLog, ADayFileDeletedReplacedOrMovedMeanwhileGetsTheNextLines) {
     EXPECT_EQ(fileTexts("20240301"), (std::vector<std::string>{"one", "two"}));
     EXPECT_EQ(durable(), dailylog::Durability::Durable);
 
+    // An editor's save (a copy renamed over the file) holds the lines the lost file took since
+    // it was last made durable: they are not given again.
+    TraceLog(-1, -1, -1, "not yet durable");
+    written();
     const fs::path copy = logFolder() / "copy.tmp";
     fs::copy_file(file, copy);
-    fs::rename(copy, file);  // as an editor saves it
-    TraceLog(-1, -1, -1, "three");
-    EXPECT_EQ(fileTexts("20240301"), (std::vector<std::string>{"one", "two", "three"}));
+    fs::rename(copy, file);
+    TraceLog(-1, -1, -1, "saved");
+    EXPECT_EQ(fileTexts("20240301"), (std::vector<std::string>{"one", "two", "not yet durable", "saved"}));
+    // An edited copy does not end with them: they are given again rather than lost.
+    TraceLog(-1, -1, -1, "edited away");
+    written();
+    std::string edited = support::readBytes(file);
+    edited.resize(edited.find("edited away"));
+    std::ofstream(copy, std::ios::binary) << edited << "operator's note\r\n";
+    fs::rename(copy, file);
+    TraceLog(-1, -1, -1, "after the edit");
+    EXPECT_EQ(fileTexts("20240301").back(), "after the edit");
+    EXPECT_EQ(countContaining(fileTexts("20240301"), "edited away"), 1u);
+    EXPECT_EQ(durable(), dailylog::Durability::Durable);
 
+    TraceLog(-1, -1, -1, "three");
+    written();
     fs::rename(file, logFolder() / "archive.Log");  // moved away, still a file elsewhere
     TraceLog(-1, -1, -1, "four");
     EXPECT_EQ(fileTexts("20240301"), (std::vector<std::string>{"three", "four"}));
-    EXPECT_EQ(fileTexts("archive"), (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_EQ(fileTexts("archive").back(), "three");
 }
 
 // Short lines meet the bound on their count, long ones the bound on their bytes: the newest stay,
