@@ -48,6 +48,7 @@ LineMark nextLine();
 struct Ticket {
     LineMark from = 0;
     LineMark upTo = 0;            // the number the next line got at the ask
+    uint64_t ask = 0;             // answered by a sync started after it, whatever waited
     uint64_t refusalsBefore = 0;  // writes the log had seen refused at the ask
     bool refused = false;
 };

@@ -155,9 +155,9 @@ void TraceLogForce(logbuffers::LogList& list, std::string& name, bool yesterday,
     // The oldest waiting line's day: a line held across midnight goes into the file of its day.
     const platform::LocalClockTime lineDay{std::chrono::days(list.frontDay())};
     const DayTexts& logDay = textsOf(lineDay - std::chrono::days(yesterday ? 1 : 0));
-    const bool durableWaits = &list == &logbuffers::fileBuffer() && state.askedThrough > state.durableThrough;
+    const bool syncWaits = &list == &logbuffers::fileBuffer() && dailylog::durableWaits();
     // Nothing goes to a file, least of all one in the working folder, before the folder is known.
-    if ((list.empty() && logDay.shown == state.headerDay && !durableWaits) || blank(PbSDossierLog)) return;
+    if ((list.empty() && logDay.shown == state.headerDay && !syncWaits) || blank(PbSDossierLog)) return;
     // The lines wait in the list for the end of the job under way, which writes again (a job
     // that ended since is taken back at the next flush, never passed over).
     if (state.underWay) {
@@ -176,6 +176,7 @@ void TraceLogForce(logbuffers::LogList& list, std::string& name, bool yesterday,
     const bool headerDue = day != state.headerDay;
     std::string header;
     if (headerDue) {
+        if (state.headerDay.empty()) dailylog::tellLinesLeftByLastRun();
         for (const std::string& line : dailylog::DayHeader(caller))
             header += platform::cp1252::fromUtf8(line) + "\r\n";
         adviseReboot();

@@ -91,7 +91,8 @@ void startJob(JobUnderWay underWay, std::string header) {
     underWay.lost = list.takeLost();
     underWay.first = list.frontNumber();
     underWay.day = list.frontDay();
-    underWay.durableAsked = underWay.tracksDurability && s.askedThrough > s.durableThrough;
+    underWay.durableAsked = underWay.tracksDurability && durableWaits();
+    underWay.asks = s.asks;
     writer::Job job;
     job.file = hostPathOf(underWay.fileName);
     job.header = std::move(header);
@@ -99,6 +100,11 @@ void startJob(JobUnderWay underWay, std::string header) {
                                          : stampedLine(logbuffers::lossText(underWay.lost, s.lossReason));
     job.lines = list.takeFront(list.frontDayLines());
     job.durable = underWay.durableAsked;
+    underWay.lines = job.lines.size();
+    if (!job.lines.empty()) {
+        underWay.firstStamp = logbuffers::stampOf(job.lines.front());
+        underWay.lastStamp = logbuffers::stampOf(job.lines.back());
+    }
     // Lines of a later day go in the next job, as soon as this one ends.
     s.flushWaits = !list.empty();
     s.underWay = std::move(underWay);
@@ -122,7 +128,10 @@ void collectFinishedJob() {
     }
     if (underWay.tracksDurability && result->durable) {
         s.durableThrough = std::max(s.durableThrough, underWay.first + result->written);
-        if (underWay.durableAsked) s.takesMore = result->takesMore;
+        if (underWay.durableAsked) {
+            s.asksSynced = std::max(s.asksSynced, underWay.asks);
+            s.takesMore = result->takesMore;
+        }
     }
     const int refusal = result->outcome.error != 0 ? result->outcome.error
                         : underWay.durableAsked    ? result->durableError
@@ -155,13 +164,18 @@ void armRetry() {
     });
 }
 
+bool durableWaits() {
+    const State& s = state();
+    return s.asks > s.asksSynced || s.askedThrough > s.durableThrough;
+}
+
 LineMark nextLine() { return logbuffers::fileBuffer().appended(); }
 
 Ticket requestDurable(LineMark from, const std::string& caller) {
     const bool noFolder = PbSDossierLog.find_first_not_of(' ') == std::string::npos;
     if (!PbBFrmSetupChargee || noFolder) return {.from = from, .refused = true};
     State& s = state();
-    const Ticket ticket{.from = from, .upTo = nextLine(), .refusalsBefore = s.refusals};
+    const Ticket ticket{.from = from, .upTo = nextLine(), .ask = ++s.asks, .refusalsBefore = s.refusals};
     s.askedThrough = std::max(s.askedThrough, ticket.upTo);
     Lib_Public::TraceLogForce(caller);
     return ticket;
@@ -170,7 +184,7 @@ Ticket requestDurable(LineMark from, const std::string& caller) {
 Durability durability(const Ticket& ticket) {
     const State& s = state();
     if (ticket.refused || logbuffers::fileBuffer().droppedThrough() > ticket.from) return Durability::Refused;
-    if (s.durableThrough >= ticket.upTo) return Durability::Durable;
+    if (s.durableThrough >= ticket.upTo && s.asksSynced >= ticket.ask) return Durability::Durable;
     if (s.refusals > ticket.refusalsBefore) return Durability::Held;
     return Durability::Pending;
 }
@@ -197,7 +211,7 @@ bool waitWritten(int ms) {
 
 void writeLastLines(const std::string& caller) {
     Lib_Public::TraceLogForce(caller);
-    waitWritten(kLastLinesMs);
+    if (!waitWritten(kLastLinesMs)) noteLinesLeft();
 }
 
 }  // namespace dailylog

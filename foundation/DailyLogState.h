@@ -18,9 +18,12 @@ struct JobUnderWay {
     std::string fileName;     // the Windows name, for the failure's text
     std::string headerDay;    // the day whose header the job writes, or empty
     std::string caller;
-    logbuffers::LineLoss lost;      // lines the list let go before the job's, told in it
-    bool durableAsked = false;      // the writer makes the lines durable for a ticket
+    logbuffers::LineLoss lost;  // lines the list let go before the job's, told in it
+    bool durableAsked = false;  // the writer makes the lines durable for the asks so far
+    uint64_t asks = 0;
     bool tracksDurability = false;  // the file buffer's lines, whose durability is waited for
+    size_t lines = 0;               // handed to the writer, and the stamps of the first and last
+    std::string firstStamp, lastStamp;
 };
 
 struct State {
@@ -41,6 +44,9 @@ struct State {
     // File buffer line numbers: tickets ask for every line before askedThrough; every line before
     // durableThrough is durably in the file bearing its name, or was let go by the bounds.
     uint64_t askedThrough = 0, durableThrough = 0;
+    // Asks made, and those a sync started after them answered (the room above the reserve is
+    // then known as it was after the ask).
+    uint64_t asks = 0, asksSynced = 0;
     uint64_t refusals = 0;   // writes or syncs refused: the log holds what was asked before
     bool takesMore = false;  // the last durable write left room above the reserve
 };
@@ -54,9 +60,16 @@ void resetDailyLog();
 // lines of one day handed on, and the end of the last job taken back.
 void startJob(JobUnderWay underWay, std::string header);
 void collectFinishedJob();
+// A ticket waits for a sync: one asked since the last, or lines asked for not yet durable.
+bool durableWaits();
 // A flush at retryAt, with or without new lines, while lines or a ticket wait for a file that
 // refused them.
 void armRetry();
+
+// At the program's end, the lines the log could not write noted beside the settings; at the
+// next run's first header, told in one line (DailyLogLeftOver.cpp).
+void noteLinesLeft();
+void tellLinesLeftByLastRun();
 
 // A line stamped as TraceLog stamps it, with no column values.
 std::string stampedLine(const std::string& text);

@@ -793,3 +793,35 @@ TEST(NeighbourDefaults, BeforeTheWindowsExistIncidentsWaitAndNothingIsSent) {
     EXPECT_NE(failure.number, 0);
     EXPECT_EQ(neighbours::FrmSetup().ComboNbJourPoste_ListIndex(), -1);
 }
+
+// A stop while the day's file takes no lines: the next run's log says in one line how many it
+// could not write and from when to when, once.
+TEST_F(DailyLog, TheNextRunTellsTheLinesTheLastOneCouldNotWrite) {
+    PbSDossierSettings = "C:\\Settings\\";
+    fs::create_directories(drive.host(PbSDossierSettings));
+    loadSettings();
+    TraceLog(-1, -1, -1, "written");
+    written();
+    const fs::path file = logFolder() / "20240301.Log";
+    fs::rename(file, logFolder() / "away.tmp");
+    fs::create_directories(file);
+    TraceLog(-1, -1, -1, "held");
+    advance(2000);
+    TraceLog(-1, -1, -1, "held too");
+    dailylog::writeLastLines("Test");
+    const size_t left = logbuffers::fileBuffer().size();
+    ASSERT_GE(left, 2u);
+
+    // The next run, its file taking lines again.
+    dailylog::resetDailyLog();
+    fs::remove(file);
+    loadSettings();
+    TraceLog(-1, -1, -1, "next run");
+    TraceLog(-1, -1, -1, "and on");
+    const auto texts = fileTexts("20240301");
+    EXPECT_EQ(countContaining(texts, "Warning: Log: The last run ended with " + std::to_string(left) +
+                                         " lines it could not write, from 09:41:07:045 to 09:41:09:045"),
+              1u);
+    EXPECT_EQ(texts.back(), "and on");
+    PbSDossierSettings.clear();
+}

@@ -188,7 +188,7 @@ TEST_P(LogRoom, EveryMessageIsInItsFileOrInTheLogAndTheWalkGoesOnOnceRoomIsBack)
         }
     }
     ticker_.stop();
-    if (row.room != Room::None) dailylog::waitWritten(10000);
+    dailylog::waitWritten(10000);  // no line in the writer's hands
 
     const std::string log = support::readWindowsFile(dayFile());
     EXPECT_EQ(log.find("lines lost"), std::string::npos);
@@ -196,7 +196,9 @@ TEST_P(LogRoom, EveryMessageIsInItsFileOrInTheLogAndTheWalkGoesOnOnceRoomIsBack)
         int unlogged = 0, twice = 0;
         for (int station = 1; station <= 2; ++station) {
             const int64_t left = automation::countMessages(kData, station);
-            if (row.room != Room::None) EXPECT_EQ(left, 0) << station;
+            if (row.room != Room::None) {
+                EXPECT_EQ(left, 0) << station;
+            }
             // The walk deletes in key order: the records left are the last ones.
             for (int n = 1; n <= kPerStation - left; ++n) {
                 const int lines = e2e::countLines(log, "read: " + recordText(station, n) + " ");
@@ -206,9 +208,10 @@ TEST_P(LogRoom, EveryMessageIsInItsFileOrInTheLogAndTheWalkGoesOnOnceRoomIsBack)
         }
         EXPECT_EQ(unlogged, 0);
         EXPECT_EQ(twice, 0);
-        if (row.walk == Walk::Replay)
+        if (row.walk == Walk::Replay) {
             EXPECT_EQ(handedOn, 2 * kPerStation - automation::countMessages(kData, 1) -
                                     automation::countMessages(kData, 2));
+        }
     }
     // Each station line once: in the day's log, or still waiting for room when none came.
     std::vector<std::string> waiting(logbuffers::fileBuffer().begin(), logbuffers::fileBuffer().end());
