@@ -70,9 +70,9 @@ bool makeFolderOf(const std::filesystem::path& file) {
     return std::filesystem::is_directory(file.parent_path(), ec);
 }
 
-Attempt writeWhatFits(const Job& job, Result& result) {
+Attempt writeWhatFits(const Job& job, bool& folderMade) {
     Attempt attempt = writeOldest(job, SIZE_MAX);
-    if (attempt.outcome.error == ENOENT && (result.folderMade = makeFolderOf(job.file)))
+    if (attempt.outcome.error == ENOENT && (folderMade = makeFolderOf(job.file)))
         attempt = writeOldest(job, SIZE_MAX);
     // A disk that filled part-way through took that much: the oldest lines that fit in it go in.
     for (int tries = 0; tries < 3 && !attempt.headerWritten && fullDisk(attempt.outcome) &&
@@ -82,23 +82,24 @@ Attempt writeWhatFits(const Job& job, Result& result) {
     return attempt;
 }
 
-int makeDurable(const Job& job, Result& result) {
+int makeDurable(const Job& job, bool& folderMade) {
     int error = sink::makeDurable(job.file);
-    if (error == ENOENT && !result.folderMade && (result.folderMade = makeFolderOf(job.file)))
+    if (error == ENOENT && !folderMade && (folderMade = makeFolderOf(job.file)))
         error = sink::makeDurable(job.file);
     return error;
 }
 
 Result perform(Job job) {
     Result result;
-    const Attempt attempt = writeWhatFits(job, result);
+    bool folderMade = false;  // once a job
+    const Attempt attempt = writeWhatFits(job, folderMade);
     result.outcome = attempt.outcome;
     result.headerWritten = attempt.headerWritten;
     result.written = attempt.lines;
     const bool boundsPassed =
         sink::bytesSinceDurable() > kDurableBound || sink::timeSinceDurable() > kDurableAge;
     if (job.durable || (attempt.headerWritten && boundsPassed)) {
-        result.durableError = makeDurable(job, result);
+        result.durableError = makeDurable(job, folderMade);
         result.durable = result.durableError == 0;
     }
     if (job.durable && result.durable && result.outcome.error == 0) {

@@ -42,7 +42,6 @@ struct Result {
     int durableError = 0;     // the errno of making it durable, when that was done
     bool durable = false;     // every line the file took is durably in the file that bears the name
     bool takesMore = false;   // and the file has room for more above the reserve (asked when durable)
-    bool folderMade = false;  // the log folder was gone and was made again
 };
 
 // Hands a job to the writer, which must be idle.
