@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 
 #include "tests/e2e/support/Backlog.h"
 #include "tests/e2e/support/E2eProgram.h"
+#include "tests/e2e/support/Flood.h"
 #include "tests/e2e/support/LogFaults.h"
 #include "tests/e2e/support/TimeProbe.h"
 #include "tests/support/Mounts.h"
@@ -39,9 +39,9 @@ TEST(LogDisk, ABacklogOf20000MessagesIsReplayedWhileEveryTimeReplyStaysQuick) {
     EXPECT_EQ(e2e::backlogLogged(program.log(), kPerStation), 2 * kPerStation);
 }
 
-// The start-up replay on a log disk below its reserve waits for its lines with no station
-// sending; the room comes back at once: the replay ends within seconds, not at its slice's bound,
-// and every message is in the log.
+// The start-up replay on a log disk with room for the start's lines and a few of its own waits,
+// with no station sending; the rest of the room comes back at once: the replay ends within
+// seconds, not at its slice's bound, and every message is in the log.
 TEST(LogDisk, AReplayWaitingForRoomGoesOnWithinSecondsOfItsReturn) {
     constexpr int kPerStation = 1000;
     e2e::E2eSite site;
@@ -49,15 +49,10 @@ TEST(LogDisk, AReplayWaitingForRoomGoesOnWithinSecondsOfItsReturn) {
     if (!disk.mounted()) GTEST_SKIP() << disk.refusal();
     e2e::addBacklog(site, kPerStation);
     disk.fill();
+    disk.leaveRoom(size_t(e2e::logReserveOf(site.logFolder())) + (32u << 10));
     e2e::E2eProgram program(site);
-    // The log's first try made the day's file and was refused: the replay waits for room.
-    const auto dayFile = [&] {
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(site.logFolder(), ec))
-            if (entry.path().extension() == ".Log") return true;
-        return false;
-    };
-    ASSERT_TRUE(support::eventually(dayFile, std::chrono::seconds(30)));
+    ASSERT_TRUE(program.waitForLog(kReplayStart, std::chrono::seconds(30))) << program.log();
+    ASSERT_TRUE(program.waitForLog("UDP: Data FRADx55 read: ", std::chrono::seconds(30))) << program.log();
     ASSERT_TRUE(site.playerMessagesLeft(1));
     disk.empty();
     const auto freed = std::chrono::steady_clock::now();
