@@ -38,10 +38,10 @@ struct Result {
     bool headerWritten = false;
     size_t written = 0;
     std::deque<std::string> unwritten;
-    sink::Outcome outcome;    // what refused the unwritten lines (error 0 when none)
-    int durableError = 0;     // the errno of making it durable, when that was done
-    bool durable = false;     // every line the file took is durably in the file that bears the name
-    bool takesMore = false;   // and the file has room for more above the reserve (asked when durable)
+    sink::Outcome outcome;   // what refused the unwritten lines (error 0 when none)
+    int durableError = 0;    // the errno of making it durable, when that was done
+    bool durable = false;    // every line the file took is durably in the file that bears the name
+    bool takesMore = false;  // and the file has room for more above the reserve (asked when durable)
 };
 
 // Hands a job to the writer, which must be idle.

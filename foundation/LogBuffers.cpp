@@ -65,8 +65,7 @@ std::size_t LogList::frontDayLines() const {
     return days_.size() > 1 ? std::size_t(days_[1].first - frontNumber()) : lines_.size();
 }
 
-void LogList::dropFront() {
-    bytes_ -= lines_.front().size();
+void LogList::popFront() {
     lines_.pop_front();
     if (lines_.empty())
         days_.clear();
@@ -78,7 +77,8 @@ void LogList::keepBounds() {
     while (lines_.size() > 1 && (lines_.size() > kMaxLines || bytes_ > kMaxBytes)) {
         lost_.note(lines_.front());
         droppedThrough_ = frontNumber() + 1;
-        dropFront();
+        bytes_ -= lines_.front().size();
+        popFront();
     }
 }
 
@@ -86,8 +86,9 @@ std::deque<std::string> LogList::takeFront(std::size_t count) {
     count = std::min(count, lines_.size());
     std::deque<std::string> taken;
     for (std::size_t i = 0; i < count; ++i) {
+        bytes_ -= lines_.front().size();
         taken.push_back(std::move(lines_.front()));
-        dropFront();
+        popFront();
     }
     return taken;
 }

@@ -74,7 +74,8 @@ public:
 private:
     void keepBounds();
 
-    void dropFront();
+    // The first line gone from the list and the days (its bytes counted off by the caller).
+    void popFront();
 
     std::deque<std::string> lines_;
     // Where a day begins: the number of its first line, and the day, oldest first.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -824,4 +825,34 @@ TEST_F(DailyLog, TheNextRunTellsTheLinesTheLastOneCouldNotWrite) {
               1u);
     EXPECT_EQ(texts.back(), "and on");
     PbSDossierSettings.clear();
+}
+
+// The bounds count only what the list holds: lines a writer took and wrote leave room, lines it
+// gives back come in front with their day, and the day of each run of lines is kept.
+TEST(LogList, TheBoundsCountWhatTheListHoldsAndLinesGoBackInFrontWithTheirDay) {
+    const std::string mebibyte(size_t(1) << 20, 'm');
+    logbuffers::LogList list;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 10; ++i) list.add(mebibyte, 100);
+        (void)list.takeFront(list.size());  // written
+    }
+    for (int i = 0; i < 15; ++i) list.add(mebibyte, 100);
+    EXPECT_TRUE(list.lost().empty());
+    EXPECT_EQ(list.size(), 15u);
+
+    list.clear();
+    list.add("monday 1", 1);
+    list.add("monday 2", 1);
+    list.add("tuesday 1", 2);
+    const uint64_t monday1 = list.frontNumber();
+    EXPECT_EQ(list.frontDay(), 1);
+    EXPECT_EQ(list.frontDayLines(), 2u);
+    std::deque<std::string> taken = list.takeFront(list.frontDayLines());
+    EXPECT_EQ(list.frontDay(), 2);
+    taken.pop_front();  // written; the other comes back
+    list.putBack(std::move(taken), 1);
+    EXPECT_EQ(list.frontDay(), 1);
+    EXPECT_EQ(list.frontDayLines(), 1u);
+    EXPECT_EQ(list.frontNumber(), monday1 + 1);
+    EXPECT_EQ(copyOf(list), (std::vector<std::string>{"monday 2", "tuesday 1"}));
 }
