@@ -5,10 +5,14 @@
 
 namespace engine {
 
-// True once the ticket's lines are durable; false when the log refused them, or at the abort
-// flag, a stop, the application's end or after kDurableWaitMs (a disk that stays frozen): what
+// What a wait does once the log holds the lines (a write refused since the ask): a walk waits on
+// for the room to come back, a question whether the log takes lines has its answer.
+enum class WhileHeld { Wait, GiveUp };
+
+// True once the ticket's lines are durable; false when the log refused them, at the abort flag,
+// a stop, the application's end or after kDurableWaitMs (a disk that stays full or frozen): what
 // the lines hand on then waits for a later try.
 constexpr int kDurableWaitMs = 30000;
-bool waitDurable(const dailylog::Ticket& ticket, const bool& abandon);
+bool waitDurable(const dailylog::Ticket& ticket, const bool& abandon, WhileHeld whileHeld = WhileHeld::Wait);
 
 }  // namespace engine

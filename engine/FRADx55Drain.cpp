@@ -179,7 +179,8 @@ void noteDrainWaited() {
 // first drain that finds it so after drains that waited says so.
 bool logTakesLines(const std::string& caller) {
     const bool never = false;
-    if (!engine::waitDurable(dailylog::requestDurable(dailylog::nextLine(), caller), never) ||
+    if (!engine::waitDurable(dailylog::requestDurable(dailylog::nextLine(), caller), never,
+                             engine::WhileHeld::GiveUp) ||
         !dailylog::takesMore()) {
         noteDrainWaited();
         return false;

@@ -95,19 +95,23 @@ std::string strippedForIncidents(std::string text) {
 
 // A buffer that cannot reach its file keeps its newest lines; the file is told later how many
 // went (Lib_Public::TraceLogForce).
-void addToBuffer(std::string line) {
+void addToBuffer(std::string line, logbuffers::Day day) {
     logbuffers::LogList& early = logbuffers::earlyBuffer();
     if (!PbBFrmSetupChargee) {
-        early.add(std::move(line));
+        early.add(std::move(line), day);
         return;
     }
     logbuffers::LogList& file = logbuffers::fileBuffer();
-    if (!early.empty() || !early.lost().empty()) {
-        file.addLost(early.takeLost());
-        for (const std::string& waiting : early) file.add(waiting);
-        early.clear();
-    }
-    file.add(std::move(line));
+    if (!early.empty() || !early.lost().empty()) file.takeOver(early);
+    file.add(std::move(line), day);
+}
+
+// The day of the stamp just made (the time stamp keeps its fields), or today's for a line
+// without one.
+logbuffers::Day dayOfLine(bool stamped) {
+    if (!stamped) return logbuffers::dayOf(platform::clock::now());
+    const platform::LocalTimeFields& t = PbTHeureSysteme;
+    return logbuffers::dayOf(platform::timeOf({.year = t.year, .month = t.month, .day = t.day}));
 }
 
 void showIncident(int16_t column1, const std::string& prefix, std::string& text) {
@@ -137,7 +141,7 @@ void TraceLog(int16_t column1, int16_t column2, int16_t column3, const std::stri
     }
     const std::string prefix = incident ? line : std::string();
     if (!emptyLine) line += text;
-    if (!(emptyLine && state.blankLine)) addToBuffer(std::move(line));
+    if (!(emptyLine && state.blankLine)) addToBuffer(std::move(line), dayOfLine(!emptyLine));
     state.blankLine = emptyLine;
 
     std::string lineText = emptyLine || !(incident || mailText) ? std::string() : text;

@@ -38,17 +38,21 @@ namespace dailylog {
 using LineMark = uint64_t;
 LineMark nextLine();
 
-// A wait for the lines logged since a mark to be durably in the file that bears the day's name
-// at that moment (written, the name checked against the open file, synced). Whatever a log line
-// alone hands on is deleted only once its ticket is durable; a refused one (the log took no
-// lines: no folder known yet, disk full, its reserve of free space reached, the folder or the
-// file refused, or a line let go by the buffer's bounds) leaves it for a later try.
+// A wait for every line logged before it to be durably in the file that bears its day's name
+// (written, the name checked against the open file, synced), the lines from the mark on kept
+// till then. Whatever a log line alone hands on is deleted only once its ticket is durable. A
+// refused one (no folder known yet, or a line from the mark on let go by the buffer's bounds)
+// leaves it for a later try; a held one (a write or sync refused since the ask: disk full, its
+// reserve of free space reached, the folder or the file refused) may still become durable when
+// the log takes lines again, as the log tries again each second.
 struct Ticket {
     LineMark from = 0;
-    uint64_t ask = 0;
+    LineMark upTo = 0;            // the number the next line got at the ask
+    uint64_t ask = 0;             // answered by a sync started after it, whatever waited
+    uint64_t refusalsBefore = 0;  // writes the log had seen refused at the ask
     bool refused = false;
 };
-enum class Durability { Pending, Durable, Refused };
+enum class Durability { Pending, Durable, Held, Refused };
 // Hands the waiting lines to the log's writer, asking for them to be made durable.
 Ticket requestDurable(LineMark from, const std::string& caller);
 // Answered once the writer's job comes back to this thread (an event, or the next flush).

@@ -140,11 +140,12 @@ void TraceLogForce(logbuffers::LogList& list, std::string& name, bool yesterday,
     logWorkersLines();
 
     const platform::LocalClockTime now = platform::clock::now();
-    const DayTexts& logDay = textsOf(now - std::chrono::days(yesterday ? 1 : 0));
-    const bool durableWaits = &list == &logbuffers::fileBuffer() && state.asks > state.asksDurable &&
-                              state.asks > state.asksRefused;
+    // The oldest waiting line's day: a line held across midnight goes into the file of its day.
+    const platform::LocalClockTime lineDay{std::chrono::days(list.frontDay())};
+    const DayTexts& logDay = textsOf(lineDay - std::chrono::days(yesterday ? 1 : 0));
+    const bool syncWaits = &list == &logbuffers::fileBuffer() && dailylog::durableWaits();
     // Nothing goes to a file, least of all one in the working folder, before the folder is known.
-    if ((list.empty() && logDay.shown == state.headerDay && !durableWaits) || blank(PbSDossierLog)) return;
+    if ((list.empty() && logDay.shown == state.headerDay && !syncWaits) || blank(PbSDossierLog)) return;
     // The lines wait in the list for the end of the job under way, which writes again (a job
     // that ended since is taken back at the next flush, never passed over).
     if (state.underWay) {
@@ -154,8 +155,8 @@ void TraceLogForce(logbuffers::LogList& list, std::string& name, bool yesterday,
 
     if (blank(name)) name = logDay.name;
     const std::string& fileName = fileNameOf(name);
-    const bool retrying = fileName == state.failedFile;
-    if (retrying && platform::clock::tick64() < state.retryAt) {
+    if (fileName == state.failedFile && platform::clock::tick64() < state.retryAt) {
+        dailylog::armRetry();
         purgeOnceADay(now);
         return;
     }
@@ -163,6 +164,7 @@ void TraceLogForce(logbuffers::LogList& list, std::string& name, bool yesterday,
     const bool headerDue = day != state.headerDay;
     std::string header;
     if (headerDue) {
+        if (state.headerDay.empty()) dailylog::tellLinesLeftByLastRun();
         for (const std::string& line : dailylog::DayHeader(caller))
             header += platform::cp1252::fromUtf8(line) + "\r\n";
         adviseReboot();
@@ -173,9 +175,7 @@ void TraceLogForce(logbuffers::LogList& list, std::string& name, bool yesterday,
     underWay.headerDay = headerDue ? day : std::string();
     underWay.caller = caller;
     underWay.tracksDurability = &list == &logbuffers::fileBuffer();
-    underWay.job.header = std::move(header);
-    underWay.job.fitWhenFull = retrying;
-    dailylog::startJob(std::move(underWay), false);
+    dailylog::startJob(std::move(underWay), std::move(header));
     purgeOnceADay(now);
 }
 

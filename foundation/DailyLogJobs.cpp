@@ -8,12 +8,12 @@
 #include <filesystem>
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include "foundation/DailyLog.h"
 #include "foundation/DailyLogState.h"
 #include "foundation/DailyLogWriter.h"
 #include "foundation/ErrorReporter.h"
-#include "foundation/FilesAndFolders.h"
 #include "foundation/LogBuffers.h"
 #include "foundation/RunState.h"
 #include "platform/Clock.h"
@@ -31,8 +31,8 @@ constexpr uint64_t kRetryMs = 1000;
 // The host path of a log file, resolved again when the name or the drive mapping changes.
 class HostName {
 public:
-    const fs::path& of(const std::string& fileName, bool resolveAgain) {
-        if (resolveAgain || !same(fileName)) {
+    const fs::path& of(const std::string& fileName) {
+        if (!same(fileName)) {
             name_ = fileName;
             driveC_ = text(std::getenv("AL3_DRIVE_C"));
             home_ = text(std::getenv("HOME"));
@@ -57,9 +57,9 @@ private:
     fs::path host_;
 };
 
-fs::path hostPathOf(const std::string& fileName, bool resolveAgain) {
+fs::path hostPathOf(const std::string& fileName) {
     static HostName host;
-    return host.of(fileName, resolveAgain);
+    return host.of(fileName);
 }
 
 void reportFailure(const JobUnderWay& underWay, const sink::Failure& failure) {
@@ -73,9 +73,9 @@ void reportFailure(const JobUnderWay& underWay, const sink::Failure& failure) {
 
 }  // namespace
 
-// Hands the list's lines to the writer, after the header and the line for what its bounds let
-// go; the writer's end of the job comes back to the next flush, which the writer asks for.
-void startJob(JobUnderWay underWay, bool resolveAgain) {
+// Hands the oldest lines of one day to the writer, after the header and the line for what the
+// bounds let go; the writer's end of the job comes back to the next flush, which it asks for.
+void startJob(JobUnderWay underWay, std::string header) {
     static const bool hooked = [] {
         writer::setFinishedHook([] {
             if (QCoreApplication* application = QCoreApplication::instance())
@@ -87,69 +87,95 @@ void startJob(JobUnderWay underWay, bool resolveAgain) {
     (void)hooked;
     State& s = state();
     logbuffers::LogList& list = *underWay.list;
-    writer::Job& job = underWay.job;
-    job.file = hostPathOf(underWay.fileName, resolveAgain);
-    if (underWay.lost.empty()) underWay.lost = list.takeLost();
+    underWay.lost = list.takeLost();
+    underWay.first = list.frontNumber();
+    underWay.day = list.frontDay();
+    underWay.durableAsked = underWay.tracksDurability && durableWaits();
+    underWay.asks = s.asks;
+    writer::Job job;
+    job.file = hostPathOf(underWay.fileName);
+    job.header = std::move(header);
     job.lossLine = underWay.lost.empty() ? std::string()
                                          : stampedLine(logbuffers::lossText(underWay.lost, s.lossReason));
-    job.lostBefore = underWay.lost;
-    if (job.fitWhenFull) job.stamp = stampedLine({});
-    if (job.lines.empty()) job.lines = list.takeAll();
-    underWay.asks = s.asks;
-    job.durable = underWay.tracksDurability && s.asks > s.asksDurable;
-    writer::Job handed = std::move(job);
-    s.flushWaits = false;
+    job.lines = list.takeFront(list.frontDayLines());
+    job.durable = underWay.durableAsked;
+    underWay.lines = job.lines.size();
+    if (!job.lines.empty()) {
+        underWay.firstStamp = logbuffers::stampOf(job.lines.front());
+        underWay.lastStamp = logbuffers::stampOf(job.lines.back());
+    }
+    // Lines of a later day go in the next job, as soon as this one ends.
+    s.flushWaits = !list.empty();
     s.underWay = std::move(underWay);
-    writer::start(std::move(handed));
+    writer::start(std::move(job));
 }
 
-// What the writer's last job settles: lines it could not write go back to the front of the list
-// for a try a second later, reported once.
+// What the writer's last job settles: the lines it could not write go back to the front of the
+// list, tried again a second later; a refusal is reported once.
 void collectFinishedJob() {
     State& s = state();
     if (!s.underWay || writer::busy()) return;
     std::optional<writer::Result> result = writer::take();
     if (!result) return;
-    JobUnderWay underWay = std::move(*s.underWay);
+    const JobUnderWay underWay = std::move(*s.underWay);
     s.underWay.reset();
-    const sink::Outcome& outcome = result->outcome;
-    if (outcome.error == ENOENT && !underWay.folderMade) {
-        // The folder may have been deleted while the program runs: make it again, write again.
-        Lib_Systeme::VerificationEtCreationRepertoire(PbSDossierLog, false);
-        underWay.folderMade = true;
-        underWay.job = std::move(result->job);
-        startJob(std::move(underWay), true);
-        return;
-    }
-    const bool asked = result->job.durable;
-    if (outcome.error != 0) {
-        underWay.list->putBack(std::move(result->job.lines));
+    underWay.list->putBack(std::move(result->unwritten), underWay.day);
+    if (result->headerWritten) {
+        if (!underWay.headerDay.empty()) s.headerDay = underWay.headerDay;
+    } else {
         underWay.list->addLost(underWay.lost);
+    }
+    if (underWay.tracksDurability && result->durable) {
+        s.durableThrough = std::max(s.durableThrough, underWay.first + result->written);
+        if (underWay.durableAsked) {
+            s.asksSynced = std::max(s.asksSynced, underWay.asks);
+            s.takesMore = result->takesMore;
+        }
+    }
+    const int refusal = result->outcome.error != 0 ? result->outcome.error
+                        : underWay.durableAsked    ? result->durableError
+                                                   : 0;
+    if (refusal != 0) {
+        ++s.refusals;
         s.failedFile = underWay.fileName;
         s.retryAt = platform::clock::tick64() + kRetryMs;
-        if (underWay.tracksDurability) s.asksRefused = s.asks;
-        reportFailure(underWay, sink::failureOf(outcome));
+        reportFailure(
+            underWay,
+            sink::failureOf(result->outcome.error != 0 ? result->outcome : sink::Outcome{.error = refusal}));
+        armRetry();
         return;
     }
-    if (!underWay.headerDay.empty()) s.headerDay = underWay.headerDay;
     s.lossReason.clear();
     s.outage.wrote();
     s.failedFile.clear();
-    if (result->durable && underWay.tracksDurability) {
-        s.asksDurable = std::max(s.asksDurable, underWay.asks);
-        if (asked) s.takesMore = result->takesMore;
-    } else if (asked) {
-        s.asksRefused = std::max(s.asksRefused, underWay.asks);
-        reportFailure(underWay, sink::failureOf({.error = result->durableError}));
-    }
+}
+
+void armRetry() {
+    State& s = state();
+    QCoreApplication* application = QCoreApplication::instance();
+    if (s.retryArmed || !application) return;
+    s.retryArmed = true;
+    const uint64_t now = platform::clock::tick64();
+    const uint64_t wait = std::clamp<uint64_t>(s.retryAt > now ? s.retryAt - now : 0, 10, kRetryMs);
+    QTimer::singleShot(std::chrono::milliseconds(wait), application, [] {
+        state().retryArmed = false;
+        Lib_Public::TraceLogForce(kCaller);
+    });
+}
+
+bool durableWaits() {
+    const State& s = state();
+    return s.asks > s.asksSynced || s.askedThrough > s.durableThrough;
 }
 
 LineMark nextLine() { return logbuffers::fileBuffer().appended(); }
 
 Ticket requestDurable(LineMark from, const std::string& caller) {
     const bool noFolder = PbSDossierLog.find_first_not_of(' ') == std::string::npos;
-    if (!PbBFrmSetupChargee || noFolder) return {from, 0, true};
-    const Ticket ticket{from, ++state().asks, false};
+    if (!PbBFrmSetupChargee || noFolder) return {.from = from, .refused = true};
+    State& s = state();
+    const Ticket ticket{.from = from, .upTo = nextLine(), .ask = ++s.asks, .refusalsBefore = s.refusals};
+    s.askedThrough = std::max(s.askedThrough, ticket.upTo);
     Lib_Public::TraceLogForce(caller);
     return ticket;
 }
@@ -157,8 +183,8 @@ Ticket requestDurable(LineMark from, const std::string& caller) {
 Durability durability(const Ticket& ticket) {
     const State& s = state();
     if (ticket.refused || logbuffers::fileBuffer().droppedThrough() > ticket.from) return Durability::Refused;
-    if (s.asksDurable >= ticket.ask) return Durability::Durable;
-    if (s.asksRefused >= ticket.ask) return Durability::Refused;
+    if (s.durableThrough >= ticket.upTo && s.asksSynced >= ticket.ask) return Durability::Durable;
+    if (s.refusals > ticket.refusalsBefore) return Durability::Held;
     return Durability::Pending;
 }
 
@@ -171,7 +197,7 @@ bool waitWritten(int ms) {
             std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0 || !writer::waitIdle(int(left.count()))) return false;
         // What the writer's end asks of the next event: its result taken and, when a flush waited
-        // for it, the waiting lines handed on.
+        // for it (or lines of a later day did), the waiting lines handed on.
         if (state().flushWaits) {
             Lib_Public::TraceLogForce(kCaller);
         } else {
@@ -184,7 +210,7 @@ bool waitWritten(int ms) {
 
 void writeLastLines(const std::string& caller) {
     Lib_Public::TraceLogForce(caller);
-    waitWritten(kLastLinesMs);
+    if (!waitWritten(kLastLinesMs)) noteLinesLeft();
 }
 
 }  // namespace dailylog

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <utility>
 
 #include <fcntl.h>
@@ -41,6 +42,25 @@ Notes& notes() {
 void note(const std::string& line) {
     const std::lock_guard lock(notes().mutex);
     notes().lines.push_back(line);
+}
+
+// Whether the open file's last bytes are these, read back in pieces through a reading
+// descriptor of the same file (the one kept open only writes).
+bool endsWith(int writing, const std::string& bytes) {
+    const std::string self = "/proc/self/fd/" + std::to_string(writing);
+    const platform::UniqueFd reading(::open(self.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const int fd = reading.get();
+    struct stat figures {};
+    if (!reading || ::fstat(fd, &figures) != 0 || figures.st_size < off_t(bytes.size())) return false;
+    const off_t start = figures.st_size - off_t(bytes.size());
+    std::string piece(std::min(bytes.size(), kChunk), '\0');
+    for (size_t at = 0; at < bytes.size();) {
+        const size_t want = std::min(piece.size(), bytes.size() - at);
+        const ssize_t got = ::pread(fd, piece.data(), want, start + off_t(at));
+        if (got <= 0 || bytes.compare(at, size_t(got), piece, 0, size_t(got)) != 0) return false;
+        at += size_t(got);
+    }
+    return true;
 }
 
 // The file stays open between batches. What it took since it was last made durable is kept, so
@@ -79,8 +99,9 @@ public:
         struct stat figures {};
         if (::fstat(opened.get(), &figures) != 0) return -errno;
         const bool another = known_ && (figures.st_dev != dev_ || figures.st_ino != ino_);
-        if (another && !kept_.empty()) {
-            // A line twice (in the file that lost the name and here) rather than nowhere.
+        if (another && !kept_.empty() && !endsWith(opened.get(), kept_)) {
+            // A line twice (in the file that lost the name and here) rather than nowhere; a copy
+            // of the file put in its place (an editor's save) has them already.
             const platform::WriteOutcome written = platform::writeAll(opened.get(), kept_);
             if (!written) return -written.error;
         }

@@ -13,15 +13,18 @@ namespace dailylog {
 
 // The job the writer has under way, and what its end settles on this side.
 struct JobUnderWay {
-    writer::Job job;  // until the writer has it
     logbuffers::LogList* list = nullptr;
-    uint64_t asks = 0;      // the durability asks made before it started
-    std::string fileName;   // the Windows name, for the failure's text
-    std::string headerDay;  // the day whose header the job writes, or empty
+    uint64_t first = 0;       // the number of its first line in the list
+    logbuffers::Day day = 0;  // the day its lines were stamped on
+    std::string fileName;     // the Windows name, for the failure's text
+    std::string headerDay;    // the day whose header the job writes, or empty
     std::string caller;
-    bool folderMade = false;        // the log folder was made again for this job
-    logbuffers::LineLoss lost;      // lines the list let go before the job's, told in it
+    logbuffers::LineLoss lost;  // lines the list let go before the job's, told in it
+    bool durableAsked = false;  // the writer makes the lines durable for the asks so far
+    uint64_t asks = 0;
     bool tracksDurability = false;  // the file buffer's lines, whose durability is waited for
+    size_t lines = 0;               // handed to the writer, and the stamps of the first and last
+    std::string firstStamp, lastStamp;
 };
 
 struct State {
@@ -32,14 +35,20 @@ struct State {
     std::string purgeDay;     // day old files were last purged
     bool rebootAdvised = false;
     bool rebootOverdue = false;
-    Outage outage;           // failures to write are reported once per outage
-    std::string lossReason;  // why lines were lost since the last write, when known
-    std::string failedFile;  // the file a write failed on, tried again at retryAt
-    uint64_t retryAt = 0;    // platform tick
+    Outage outage;            // failures to write are reported once per outage
+    std::string lossReason;   // why lines were lost since the last write, when known
+    std::string failedFile;   // the file a write failed on, tried again at retryAt
+    uint64_t retryAt = 0;     // platform tick
+    bool retryArmed = false;  // a timer flushes at retryAt
     std::optional<JobUnderWay> underWay;
     bool flushWaits = false;  // a flush came while the writer was busy
-    // Asks that the file buffer's lines be made durable: made, answered durable, refused.
-    uint64_t asks = 0, asksDurable = 0, asksRefused = 0;
+    // File buffer line numbers: tickets ask for every line before askedThrough; every line before
+    // durableThrough is durably in the file bearing its name, or was let go by the bounds.
+    uint64_t askedThrough = 0, durableThrough = 0;
+    // Asks made, and those a sync started after them answered (the room above the reserve is
+    // then known as it was after the ask).
+    uint64_t asks = 0, asksSynced = 0;
+    uint64_t refusals = 0;   // writes or syncs refused: the log holds what was asked before
     bool takesMore = false;  // the last durable write left room above the reserve
 };
 
@@ -48,10 +57,20 @@ State& state();
 // file closed.
 void resetDailyLog();
 
-// The flush's side of the writer (DailyLogJobs.cpp): the job handed on, and the end of the last
-// one taken back, under the flush guard.
-void startJob(JobUnderWay underWay, bool resolveAgain);
+// The flush's side of the writer (DailyLogJobs.cpp), under the flush guard: the oldest waiting
+// lines of one day handed on, and the end of the last job taken back.
+void startJob(JobUnderWay underWay, std::string header);
 void collectFinishedJob();
+// A ticket waits for a sync: one asked since the last, or lines asked for not yet durable.
+bool durableWaits();
+// A flush at retryAt, with or without new lines, while lines or a ticket wait for a file that
+// refused them.
+void armRetry();
+
+// At the program's end, the lines the log could not write noted beside the settings; at the
+// next run's first header, told in one line (DailyLogLeftOver.cpp).
+void noteLinesLeft();
+void tellLinesLeftByLastRun();
 
 // A line stamped as TraceLog stamps it, with no column values.
 std::string stampedLine(const std::string& text);

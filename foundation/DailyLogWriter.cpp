@@ -1,11 +1,14 @@
 // The writer's thread: takes one job, writes its batch, makes it durable when asked, tells.
 #include "foundation/DailyLogWriter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -14,48 +17,98 @@
 namespace dailylog::writer {
 namespace {
 
-sink::Outcome writeBatch(const Job& job, const std::string& lossLine, size_t from) {
+bool fullDisk(const sink::Outcome& outcome) { return outcome.error == ENOSPC || outcome.error == EDQUOT; }
+
+// What one try put into the file: the header and the loss line (with the lines or alone when
+// there are none), and how many of the first lines.
+struct Attempt {
+    sink::Outcome outcome;
+    bool headerWritten = false;
+    size_t lines = 0;
+};
+
+// The header, the loss line and the oldest lines that fit both in budget bytes and above the
+// reserve; nothing when not even the first line fits with them. The lines left over are refused
+// as a full disk or the reserve refuses them.
+Attempt writeOldest(const Job& job, size_t budget) {
+    Attempt attempt;
     sink::Batch batch(job.file);
-    batch.addBytes(job.header);
-    if (!lossLine.empty()) batch.addLine(lossLine);
-    for (size_t i = from; i < job.lines.size() && !batch.failed(); ++i) batch.addLine(job.lines[i]);
-    return batch.finish();
-}
-
-// The newest lines that fit in half of the room that came back; the other half stays for the
-// lines to come.
-sink::Outcome writeWhatFits(const Job& job, const sink::Outcome& refused) {
-    constexpr size_t kLossLineRoom = 160;
-    const size_t budget = refused.room / 2;
-    if (job.header.size() + kLossLineRoom > budget) return refused;
-    size_t kept = 0;
-    for (size_t used = job.header.size() + kLossLineRoom; kept < job.lines.size(); ++kept) {
-        used += sink::bytesOf(job.lines[job.lines.size() - 1 - kept]);
-        if (used > budget) break;
+    if (batch.failed()) {
+        attempt.outcome = batch.finish();
+        return attempt;
     }
-    const size_t lost = job.lines.size() - kept;
-    logbuffers::LineLoss loss = job.lostBefore;
-    for (size_t i = 0; i < lost; ++i) loss.note(job.lines[i]);
-    return writeBatch(job, job.stamp + logbuffers::lossText(loss, sink::failureOf(refused).description),
-                      lost);
+    const bool reserveLimits = batch.allowance() <= budget;
+    const size_t limit = std::min(budget, batch.allowance());
+    size_t used = job.header.size() + (job.lossLine.empty() ? 0 : sink::bytesOf(job.lossLine));
+    size_t fitting = 0;
+    for (; fitting < job.lines.size(); ++fitting) {
+        const size_t next = used + sink::bytesOf(job.lines[fitting]);
+        if (next > limit) break;
+        used = next;
+    }
+    const sink::Outcome refusal{.error = ENOSPC, .room = limit, .belowReserve = reserveLimits};
+    if (used > limit || (fitting == 0 && !job.lines.empty())) {
+        (void)batch.finish();
+        attempt.outcome = refusal;
+        return attempt;
+    }
+    batch.addBytes(job.header);
+    if (!job.lossLine.empty()) batch.addLine(job.lossLine);
+    for (size_t i = 0; i < fitting && !batch.failed(); ++i) batch.addLine(job.lines[i]);
+    attempt.outcome = batch.finish();
+    if (attempt.outcome.error != 0) return attempt;
+    attempt.headerWritten = true;
+    attempt.lines = fitting;
+    if (fitting < job.lines.size()) attempt.outcome = refusal;
+    return attempt;
 }
 
-Result perform(const Job& job) {
+// The folder of the day's file made again when it was deleted while the program runs.
+bool makeFolderOf(const std::filesystem::path& file) {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    return std::filesystem::is_directory(file.parent_path(), ec);
+}
+
+Attempt writeWhatFits(const Job& job, bool& folderMade) {
+    Attempt attempt = writeOldest(job, SIZE_MAX);
+    if (attempt.outcome.error == ENOENT && (folderMade = makeFolderOf(job.file)))
+        attempt = writeOldest(job, SIZE_MAX);
+    // A disk that filled part-way through took that much: the oldest lines that fit in it go in.
+    for (int tries = 0; tries < 3 && !attempt.headerWritten && fullDisk(attempt.outcome) &&
+                        !attempt.outcome.belowReserve && attempt.outcome.room > 0;
+         ++tries)
+        attempt = writeOldest(job, attempt.outcome.room);
+    return attempt;
+}
+
+int makeDurable(const Job& job, bool& folderMade) {
+    int error = sink::makeDurable(job.file);
+    if (error == ENOENT && !folderMade && (folderMade = makeFolderOf(job.file)))
+        error = sink::makeDurable(job.file);
+    return error;
+}
+
+Result perform(Job job) {
     Result result;
-    result.outcome = writeBatch(job, job.lossLine, 0);
-    const int error = result.outcome.error;
-    if (job.fitWhenFull && (error == ENOSPC || error == EDQUOT) && result.outcome.room >= kLeastRoom)
-        result.outcome = writeWhatFits(job, result.outcome);
-    if (result.outcome.error != 0) return result;
-    if (job.durable || sink::bytesSinceDurable() > kDurableBound || sink::timeSinceDurable() > kDurableAge) {
-        result.durableError = sink::makeDurable(job.file);
+    bool folderMade = false;  // once a job
+    const Attempt attempt = writeWhatFits(job, folderMade);
+    result.outcome = attempt.outcome;
+    result.headerWritten = attempt.headerWritten;
+    result.written = attempt.lines;
+    const bool boundsPassed =
+        sink::bytesSinceDurable() > kDurableBound || sink::timeSinceDurable() > kDurableAge;
+    if (job.durable || (attempt.headerWritten && boundsPassed)) {
+        result.durableError = makeDurable(job, folderMade);
         result.durable = result.durableError == 0;
     }
-    if (job.durable && result.durable) {
+    if (job.durable && result.durable && result.outcome.error == 0) {
         sink::Batch probe(job.file);
         result.takesMore = !probe.failed() && probe.allowance() >= kLeastRoom;
         probe.finish();
     }
+    job.lines.erase(job.lines.begin(), job.lines.begin() + ptrdiff_t(result.written));
+    result.unwritten = std::move(job.lines);
     return result;
 }
 
@@ -75,9 +128,7 @@ public:
 
     void start(Job job) {
         if (forkedChild()) {
-            Result result = perform(job);
-            result.job = std::move(job);
-            childResult_ = std::move(result);
+            childResult_ = perform(std::move(job));
             return;
         }
         const std::lock_guard lock(mutex_);
@@ -123,8 +174,7 @@ private:
                 if (!job_) return;
                 job = std::exchange(job_, std::nullopt);
             }
-            Result result = perform(*job);
-            result.job = std::move(*job);
+            Result result = perform(std::move(*job));
             std::function<void()> hook;
             {
                 const std::lock_guard lock(mutex_);

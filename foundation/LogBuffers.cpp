@@ -1,6 +1,8 @@
 // The two hidden log lists, process-wide, and the count of what their bounds let go.
 #include "foundation/LogBuffers.h"
 
+#include <algorithm>
+#include <chrono>
 #include <iterator>
 #include <utility>
 
@@ -37,11 +39,38 @@ std::string lossText(const LineLoss& loss, const std::string& reason) {
     return text;
 }
 
-void LogList::add(std::string line) {
+Day dayOf(const platform::LocalClockTime& time) {
+    return std::chrono::floor<std::chrono::days>(time).time_since_epoch().count();
+}
+
+void LogList::add(std::string line, Day day) {
+    if (days_.empty() || days_.back().second != day) days_.emplace_back(appended_, day);
     bytes_ += line.size();
     lines_.push_back(std::move(line));
     ++appended_;
     keepBounds();
+}
+
+void LogList::add(std::string line) { add(std::move(line), dayOf(platform::clock::now())); }
+
+void LogList::clear() {
+    lines_.clear();
+    days_.clear();
+    bytes_ = 0;
+}
+
+Day LogList::frontDay() const { return days_.empty() ? dayOf(platform::clock::now()) : days_.front().second; }
+
+std::size_t LogList::frontDayLines() const {
+    return days_.size() > 1 ? std::size_t(days_[1].first - frontNumber()) : lines_.size();
+}
+
+void LogList::popFront() {
+    lines_.pop_front();
+    if (lines_.empty())
+        days_.clear();
+    else if (days_.size() > 1 && days_[1].first <= frontNumber())
+        days_.pop_front();
 }
 
 void LogList::keepBounds() {
@@ -49,20 +78,41 @@ void LogList::keepBounds() {
         lost_.note(lines_.front());
         droppedThrough_ = frontNumber() + 1;
         bytes_ -= lines_.front().size();
-        lines_.pop_front();
+        popFront();
     }
 }
 
-std::deque<std::string> LogList::takeAll() {
-    bytes_ = 0;
-    return std::exchange(lines_, {});
+std::deque<std::string> LogList::takeFront(std::size_t count) {
+    count = std::min(count, lines_.size());
+    std::deque<std::string> taken;
+    for (std::size_t i = 0; i < count; ++i) {
+        bytes_ -= lines_.front().size();
+        taken.push_back(std::move(lines_.front()));
+        popFront();
+    }
+    return taken;
 }
 
-void LogList::putBack(std::deque<std::string> older) {
+void LogList::putBack(std::deque<std::string> older, Day day) {
+    if (older.empty()) return;
     for (const std::string& line : older) bytes_ += line.size();
+    const uint64_t first = frontNumber() - older.size();
+    if (!days_.empty() && days_.front().second == day)
+        days_.front().first = first;
+    else
+        days_.emplace_front(first, day);
     older.insert(older.end(), std::make_move_iterator(lines_.begin()), std::make_move_iterator(lines_.end()));
     lines_ = std::move(older);
     keepBounds();
+}
+
+void LogList::takeOver(LogList& other) {
+    addLost(other.takeLost());
+    while (!other.empty()) {
+        const Day day = other.frontDay();
+        for (std::string& line : other.takeFront(other.frontDayLines())) add(std::move(line), day);
+    }
+    other.clear();
 }
 
 LineLoss LogList::takeLost() { return std::exchange(lost_, {}); }

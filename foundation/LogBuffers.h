@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
+
+#include "platform/Clock.h"
 
 namespace logbuffers {
 
@@ -25,28 +28,37 @@ std::string stampOf(const std::string& line);
 // The text of the line that says how many lines were lost, and between which times.
 std::string lossText(const LineLoss& loss, const std::string& reason);
 
+// The local day a line was stamped on, counted from the epoch.
+using Day = int64_t;
+Day dayOf(const platform::LocalClockTime& time);
+
 // A list of log lines that never grows past its bounds: when full, the oldest lines go, and what
-// went is kept count of until taken. Each line added gets the next number, so that a writer can
-// tell which of them it took and whether one it waits for was let go.
+// went is kept count of until taken. This is the one place a line is let go. Each line added
+// gets the next number, so that a writer can tell which of them it took and whether one it
+// waits for was let go, and keeps the day it was stamped on, so that it reaches that day's file.
 class LogList {
 public:
     static constexpr std::size_t kMaxLines = 50000;
     static constexpr std::size_t kMaxBytes = std::size_t(16) << 20;
 
+    void add(std::string line, Day day);
+    // Stamped today.
     void add(std::string line);
-    void clear() {
-        lines_.clear();
-        bytes_ = 0;
-    }
+    void clear();
     // The number the next line gets, and the first line's.
     uint64_t appended() const { return appended_; }
     uint64_t frontNumber() const { return appended_ - lines_.size(); }
     // Past the number of the newest line the bounds let go.
     uint64_t droppedThrough() const { return droppedThrough_; }
-    // Every line, taken away for a writer; given back in front of the newer ones when it could
-    // not write them (the bounds then let the oldest go).
-    std::deque<std::string> takeAll();
-    void putBack(std::deque<std::string> older);
+    // The first line's day, and how many lines from the front share it.
+    Day frontDay() const;
+    std::size_t frontDayLines() const;
+    // The first lines, taken away for a writer; the ones it could not write are given back in
+    // front of the newer ones with their day (the bounds then let the oldest go).
+    std::deque<std::string> takeFront(std::size_t count);
+    void putBack(std::deque<std::string> older, Day day);
+    // Another list's lines and what it let go, appended after these with their days.
+    void takeOver(LogList& other);
     std::size_t size() const { return lines_.size(); }
     bool empty() const { return lines_.empty(); }
     const std::string& operator[](std::size_t index) const { return lines_[index]; }
@@ -62,7 +74,12 @@ public:
 private:
     void keepBounds();
 
+    // The first line gone from the list and the days (its bytes counted off by the caller).
+    void popFront();
+
     std::deque<std::string> lines_;
+    // Where a day begins: the number of its first line, and the day, oldest first.
+    std::deque<std::pair<uint64_t, Day>> days_;
     std::size_t bytes_ = 0;
     uint64_t appended_ = 0;
     uint64_t droppedThrough_ = 0;

@@ -15,8 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kRoom = 16u << 20;          // the small disk above the log's reserve
-constexpr size_t kGivenBack = 4u << 20;      // what the operator frees after the flood
+constexpr size_t kRoom = 16u << 20;  // the small disk above the log's reserve
+// What the operator frees after the flood: room for what the log held at its bounds and for the
+// lines of the texts still queued.
+constexpr size_t kGivenBack = 64u << 20;
 constexpr long kMemoryLimitKiB = 48 * 1024;  // above idle: queues and the log's buffer, bounded
 
 TEST(Flood, LongTextsOnASmallDiskKeepMemoryAndLogBoundedAndEveryTimeQueryAnswered) {
@@ -26,7 +28,7 @@ TEST(Flood, LongTextsOnASmallDiskKeepMemoryAndLogBoundedAndEveryTimeQueryAnswere
     GTEST_SKIP() << "memory and pace under a flood are measured without the sanitizers";
 #endif
     e2e::E2eSite site;
-    e2e::SmallDisk disk(site.logFolder(), e2e::withLogReserve(kRoom));
+    e2e::SmallDisk disk(site.logFolder(), e2e::withLogReserve(kRoom + kGivenBack));
     if (!disk.mounted()) GTEST_SKIP() << disk.refusal();
     std::ofstream(site.logFolder() / "older files", std::ios::binary) << std::string(kGivenBack, 'o');
     e2e::E2eProgram program(site, e2e::startingAt("2026-12-10 09:00:00"));
@@ -48,7 +50,8 @@ TEST(Flood, LongTextsOnASmallDiskKeepMemoryAndLogBoundedAndEveryTimeQueryAnswere
     EXPECT_LE(logAfter, logBefore + kRoom);
     EXPECT_GE(e2e::freeBytes(site.logFolder()), e2e::logReserveOf(site.logFolder()));
 
-    // Room again: the log takes lines, and a station the flood did not touch is handed on.
+    // Room again: the log takes every line it held, and a station the flood did not touch is
+    // handed on after them.
     fs::remove(site.logFolder() / "older files");
     const std::string after = "<NoStation:2><CurrLib:After the flood>";
     e2e::sendDatagram(site.port(2), after);
@@ -58,8 +61,8 @@ TEST(Flood, LongTextsOnASmallDiskKeepMemoryAndLogBoundedAndEveryTimeQueryAnswere
     EXPECT_GE(e2e::freeBytes(site.logFolder()), e2e::logReserveOf(site.logFolder()));
 
     const std::string log = program.log();
-    // What did not fit went, the oldest first (the refusal's own report and the queue's first
-    // warning among them): one line says how many and from when to when.
+    // What the buffer's bounds could not hold went, the oldest first (the refusal's own report and
+    // the queue's first warning among them): one line says how many and from when to when.
     std::string lossLines;
     for (size_t at = log.find(" lines lost"); at != std::string::npos; at = log.find(" lines lost", at + 1))
         lossLines += log.substr(log.rfind('\n', at) + 1, log.find('\n', at) - log.rfind('\n', at)) + "\n";

@@ -5,8 +5,11 @@
 // deleted from the files is in the log.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "tests/e2e/support/Backlog.h"
 #include "tests/e2e/support/E2eProgram.h"
+#include "tests/e2e/support/Flood.h"
 #include "tests/e2e/support/LogFaults.h"
 #include "tests/e2e/support/TimeProbe.h"
 #include "tests/platform/mail/SmtpPeer.h"
@@ -37,6 +40,33 @@ TEST(LogDisk, ABacklogOf20000MessagesIsReplayedWhileEveryTimeReplyStaysQuick) {
     ASSERT_EQ(program.terminate(), 0);
     // Waiting at the stop, found in the log after the start.
     EXPECT_EQ(e2e::backlogLogged(program.log(), kPerStation), 2 * kPerStation);
+}
+
+// The start-up replay on a log disk with room for the start's lines and a few of its own waits,
+// with no station sending; the rest of the room comes back at once: the replay ends within
+// seconds, not at its slice's bound, and every message is in the log.
+TEST(LogDisk, AReplayWaitingForRoomGoesOnWithinSecondsOfItsReturn) {
+    constexpr int kPerStation = 1000;
+    e2e::E2eSite site;
+    e2e::SmallDisk disk(site.logFolder(), e2e::withLogReserve(8u << 20));
+    if (!disk.mounted()) GTEST_SKIP() << disk.refusal();
+    e2e::addBacklog(site, kPerStation);
+    disk.fill();
+    disk.leaveRoom(size_t(e2e::logReserveOf(site.logFolder())) + (32u << 10));
+    e2e::E2eProgram program(site);
+    ASSERT_TRUE(program.waitForLog(kReplayStart, std::chrono::seconds(30))) << program.log();
+    ASSERT_TRUE(program.waitForLog("UDP: Data FRADx55 read: ", std::chrono::seconds(30))) << program.log();
+    ASSERT_TRUE(site.playerMessagesLeft(1));
+    disk.empty();
+    const auto freed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(program.waitForLog(kReplayEnd, std::chrono::seconds(60))) << program.log();
+    EXPECT_LT(std::chrono::steady_clock::now() - freed, std::chrono::seconds(10));
+    EXPECT_FALSE(site.playerMessagesLeft(1));
+    EXPECT_FALSE(site.playerMessagesLeft(2));
+    ASSERT_EQ(program.terminate(), 0);
+    const std::string log = program.log();
+    EXPECT_EQ(e2e::backlogLogged(log, kPerStation), 2 * kPerStation);
+    EXPECT_EQ(log.find(" lines lost"), std::string::npos);
 }
 
 // Five seconds of a frozen log disk, as a snapshot backup makes: the time is answered throughout,

@@ -1,6 +1,6 @@
 // The real program whose log folder cannot take lines (a full disk, the day's file replaced by a
 // folder) while a station sends messages and asks the time: every query is answered, and once
-// the folder takes lines again the newest lines are there. The replies' times are the benchmark's.
+// the folder takes lines again every line is there. The replies' times are the benchmark's.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -80,7 +80,7 @@ TEST(LogFaults, ADayFileReplacedByAFolderSilencesNothingAndLosesNoLine) {
     EXPECT_EQ(e2e::foreignLogLines(log), std::vector<std::string>{});
 }
 
-TEST(LogFaults, AFullDiskThenLittleRoomKeepsTheNewestLinesAndSaysHowManyWereLost) {
+TEST(LogFaults, AFullDiskThenLittleRoomThenPlentyLosesNoLine) {
     e2e::E2eSite site;
     e2e::SmallDisk disk(site.logFolder(), e2e::withLogReserve(4u << 20));
     if (!disk.mounted()) GTEST_SKIP() << disk.refusal();
@@ -90,18 +90,17 @@ TEST(LogFaults, AFullDiskThenLittleRoomKeepsTheNewestLinesAndSaysHowManyWereLost
     const auto phases = e2e::runLogFaults(site, kDay, &disk);
     ASSERT_EQ(phases.size(), 4u);
     expectEveryQueryAnswered(phases);
+    // What waited through both faults took the little room oldest first; the rest waits for more.
+    disk.empty();
     const e2e::StationTraffic& roomAgain = phases.back().traffic;
     ASSERT_TRUE(program.waitForLog(e2e::heardLine(roomAgain.messages.back()))) << program.log();
     ASSERT_TRUE(program.running());
     ASSERT_EQ(program.terminate(), 0);
 
     const std::string log = program.log();
-    EXPECT_EQ(heardOnce(log, phases.front().traffic), int(phases.front().traffic.messages.size()));
-    // What waited through both faults did not fit: its oldest lines went, told in one line.
-    EXPECT_EQ(e2e::countLines(log, "Warning: Log: Free space below the log's reserve: "), 1);
-    EXPECT_EQ(e2e::countLines(log, " lines lost, from "), 1);
-    EXPECT_LT(heardOnce(log, phases[1].traffic), int(phases[1].traffic.messages.size()));
-    EXPECT_EQ(heardOnce(log, roomAgain), int(roomAgain.messages.size()));
+    for (const e2e::LogFaultPhase& phase : phases)
+        EXPECT_EQ(heardOnce(log, phase.traffic), int(phase.traffic.messages.size())) << phase.name;
+    EXPECT_EQ(e2e::countLines(log, " lines lost"), 0);
     EXPECT_EQ(e2e::foreignLogLines(log), std::vector<std::string>{});
 }
 

@@ -1,19 +1,22 @@
 // The day's file on a small file system: the log stops at its reserve of free space, lines wait,
-// bounded, without a try for each new line, and when room comes back the newest lines that fit
-// go in with one line that tells how many were lost and between which times; a second refusal
-// after a steady stretch of writing is reported again.
+// bounded, without a try for each new line, and as room comes back the oldest of them that fit go
+// in, each second, until every one is in; a second refusal after a steady stretch of writing is
+// reported again.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <regex>
+#include <functional>
+
+#include <QCoreApplication>
 
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 
 #include "foundation/DailyLogSink.h"
 #include "tests/foundation/DailyLogFixture.h"
+#include "tests/support/Programs.h"
 
 using Lib_Public::TraceLog;
 using namespace dailylogtest;
@@ -43,6 +46,16 @@ protected:
         DailyLog::TearDown();
     }
 
+    // The log tries a refused file again by itself, a second after the refusal.
+    static bool retriedUntil(const std::function<bool()>& done) {
+        return support::eventually(
+            [&] {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                return !dailylog::state().underWay && done();
+            },
+            seconds(10));
+    }
+
     uint64_t freeBytes() const {
         struct statvfs space {};
         ::statvfs(logFolder().c_str(), &space);
@@ -60,7 +73,9 @@ private:
 
 }  // namespace
 
-TEST_F(DailyLogFullDisk, TheLogKeepsItsReserveAndWhenRoomComesBackTellsWhatWasLost) {
+// Every held line reaches the file, in order, once, as the room comes back a little at a time,
+// with no new line to ask for it; a ticket asked meanwhile is answered only once they are all in.
+TEST_F(DailyLogFullDisk, HeldLinesGoInOldestFirstAsRoomComesBackAndNoneIsLost) {
     TraceLog(-1, -1, -1, "first");
     // The day's file takes lines until the next batch would eat into the reserve.
     const std::string text(1000, 'x');
@@ -71,47 +86,45 @@ TEST_F(DailyLogFullDisk, TheLogKeepsItsReserveAndWhenRoomComesBackTellsWhatWasLo
     ASSERT_EQ(windows.engine.mails.size(), 1u);  // the refusal, reported once
     EXPECT_GE(freeBytes(), reserve());
     const std::vector<std::string> before = fileLines("20240301");
-    const uintmax_t sizeBefore = fs::file_size(logFolder() / "20240301.Log");
-    EXPECT_GT(sizeBefore, kRoom - kOldFile - 16 * 1024);
-    for (int i = 0; i < 3000; ++i) {
+    const dailylog::LineMark mark = dailylog::nextLine();
+    for (int i = 0; i < 2000; ++i) {
         advance(1);
         TraceLog(-1, -1, -1, "waiting line " + std::to_string(i));
     }
-    written();  // a try under way gives its lines back
+    // Asked within the second after the refusal: the next try, a second later, refuses it again.
+    const dailylog::Ticket ticket = dailylog::requestDurable(mark, "Test");
+    EXPECT_EQ(dailylog::durability(ticket), dailylog::Durability::Pending);
+    advance(1000);
+    ASSERT_TRUE(retriedUntil([&] { return dailylog::durability(ticket) == dailylog::Durability::Held; }));
     EXPECT_EQ(fileLines("20240301"), before);
     EXPECT_EQ(windows.engine.mails.size(), 1u);
     EXPECT_EQ(countContaining(copyOf(logbuffers::fileBuffer()),
                               "Err: 61 (Free space below the log's reserve (" + kLogFolder + "20240301.Log)"),
               1u);
-
-    // Room again, but the file is tried again only a second after it refused a write.
-    fs::remove(logFolder() / "old.bin");
-    TraceLog(-1, -1, -1, "within the second");
-    EXPECT_EQ(fileLines("20240301"), before);
     const std::vector<std::string> waiting = copyOf(logbuffers::fileBuffer());
-    advance(1000);
-    TraceLog(-1, -1, -1, "room again");
-    written();
-    EXPECT_TRUE(logbuffers::fileBuffer().empty());
 
-    // After what was there: the line for the lost ones, then the newest lines, those that fit.
-    const std::vector<std::string> lines = fileLines("20240301");
-    ASSERT_GE(lines.size(), before.size() + 2);
-    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + ptrdiff_t(before.size())), before);
-    const std::string loss = lines[before.size()];
-    const std::vector<std::string> kept(lines.begin() + ptrdiff_t(before.size()) + 1, lines.end());
-    ASSERT_LE(kept.size(), waiting.size());
-    EXPECT_TRUE(kept.back().ends_with(":room again"));
-    const size_t lost = waiting.size() + 1 - kept.size();
-    EXPECT_EQ(std::vector<std::string>(kept.begin(), kept.end() - 1),
-              std::vector<std::string>(waiting.begin() + ptrdiff_t(lost), waiting.end()));
-    const std::string expected = "Warning: Log: Free space below the log's reserve: " + std::to_string(lost) +
-                                 " lines lost, from " + waiting.front().substr(0, 12) + " to " +
-                                 waiting[lost - 1].substr(0, 12);
-    EXPECT_TRUE(loss.ends_with(expected)) << loss << "\n" << expected;
-    EXPECT_TRUE(std::regex_search(loss, std::regex(R"(^\d\d:\d\d:\d\d:\d\d\d :)"))) << loss;
-    // Half the room came back into use; the other half takes the next lines at once.
-    EXPECT_LE(fs::file_size(logFolder() / "20240301.Log") - sizeBefore, kOldFile / 2);
+    // A little room: a second after the refusal the oldest lines that fit go in, the others wait.
+    fs::resize_file(logFolder() / "old.bin", kOldFile - 24 * 1024);
+    advance(1000);
+    ASSERT_TRUE(retriedUntil([&] { return fileLines("20240301").size() > before.size(); }));
+    std::vector<std::string> lines = fileLines("20240301");
+    const size_t wentIn = lines.size() - before.size();
+    ASSERT_LT(wentIn, waiting.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + ptrdiff_t(before.size()), lines.end()),
+              std::vector<std::string>(waiting.begin(), waiting.begin() + ptrdiff_t(wentIn)));
+    EXPECT_EQ(copyOf(logbuffers::fileBuffer()),
+              std::vector<std::string>(waiting.begin() + ptrdiff_t(wentIn), waiting.end()));
+    EXPECT_GE(freeBytes(), reserve());
+    EXPECT_NE(dailylog::durability(ticket), dailylog::Durability::Durable);
+
+    // All of it: a second later, every held line after them, none twice, none told lost.
+    fs::remove(logFolder() / "old.bin");
+    advance(1000);
+    ASSERT_TRUE(retriedUntil([] { return logbuffers::fileBuffer().empty(); }));
+    lines = fileLines("20240301");
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + ptrdiff_t(before.size()), lines.end()), waiting);
+    EXPECT_EQ(countContaining(lines, "lines lost"), 0u);
+    ASSERT_TRUE(retriedUntil([&] { return dailylog::durability(ticket) == dailylog::Durability::Durable; }));
     EXPECT_GE(freeBytes(), reserve());
     TraceLog(-1, -1, -1, "next");
     EXPECT_EQ(fileTexts("20240301").back(), "next");

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -120,20 +121,41 @@ TEST_F(DailyLog, NothingIsWrittenAnywhereWhileTheLogFolderIsBlank) {
     EXPECT_EQ(fileTexts("20240301"), (std::vector<std::string>{"waiting", "still waiting", "now"}));
 }
 
-TEST_F(DailyLog, LinesBufferedBeforeMidnightGoToTheNewDayAfterItsHeader) {
-    clockAt({.year = 2024, .month = 3, .day = 1, .hour = 23, .minute = 59, .second = 59, .millisecond = 990});
+// A line goes into the file of the day it was stamped, after that day's earlier lines, however
+// long it waited (a file that refused it until the next day); the new day's file begins with its
+// header.
+TEST_F(DailyLog, LinesGoIntoTheFileOfTheDayTheyWereStampedAfterItsEarlierLines) {
+    clockAt({.year = 2024, .month = 3, .day = 1, .hour = 23, .minute = 59, .second = 59, .millisecond = 900});
     loadSettings();
     TraceLog(-1, -1, -1, "before");
+    written();
+    const fs::path file = logFolder() / "20240301.Log", away = logFolder() / "away.tmp";
+    fs::rename(file, away);
+    fs::create_directories(file);  // the day's file refuses the next lines
+    TraceLog(-1, -1, -1, "held");
     TraceLog(-1, -1, -1, "late", false, -1, nullptr, false);
-    advance(20);
-    TraceLog(-1, -1, -1, "after");
+    advance(200);
+    TraceLog(-1, -1, -1, "after midnight");
+    written();
+    fs::remove(file);
+    fs::rename(away, file);
+    advance(1000);
+    TraceLog(-1, -1, -1, "next");
 
-    EXPECT_EQ(fileTexts("20240301"), (std::vector<std::string>{"before"}));
+    const auto first = fileTexts("20240301");
+    ASSERT_GE(first.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(first.begin(), first.begin() + 3),
+              (std::vector<std::string>{"before", "held", "late"}));
+    EXPECT_EQ(countContaining(first, "after midnight"), 0u);
     const auto lines = fileLines("20240302");
     ASSERT_GE(lines.size(), 3u);
     EXPECT_TRUE(lines.front().starts_with("==:==:==:====:=:=:=:==="));
     EXPECT_EQ(countContaining(lines, "App.Version: "), 1u);
-    EXPECT_EQ(fileTexts("20240302"), (std::vector<std::string>{"late", "after"}));
+    const auto second = fileTexts("20240302");
+    EXPECT_EQ(second.front(), "after midnight");
+    EXPECT_EQ(second.back(), "next");
+    EXPECT_EQ(countContaining(first, "Err: 75") + countContaining(second, "Err: 75"), 1u);
+    EXPECT_TRUE(logbuffers::fileBuffer().empty());
 }
 
 TEST_F(DailyLog, AFlushNamesItsFileOrDatesItYesterdayAndEmptiesTheListItIsGiven) {
@@ -314,16 +336,33 @@ TEST_F(DailyLog, ADayFileDeletedReplacedOrMovedMeanwhileGetsTheNextLines) {
     EXPECT_EQ(fileTexts("20240301"), (std::vector<std::string>{"one", "two"}));
     EXPECT_EQ(durable(), dailylog::Durability::Durable);
 
+    // An editor's save (a copy renamed over the file) holds the lines the lost file took since
+    // it was last made durable: they are not given again.
+    TraceLog(-1, -1, -1, "not yet durable");
+    written();
     const fs::path copy = logFolder() / "copy.tmp";
     fs::copy_file(file, copy);
-    fs::rename(copy, file);  // as an editor saves it
-    TraceLog(-1, -1, -1, "three");
-    EXPECT_EQ(fileTexts("20240301"), (std::vector<std::string>{"one", "two", "three"}));
+    fs::rename(copy, file);
+    TraceLog(-1, -1, -1, "saved");
+    EXPECT_EQ(fileTexts("20240301"), (std::vector<std::string>{"one", "two", "not yet durable", "saved"}));
+    // An edited copy does not end with them: they are given again rather than lost.
+    TraceLog(-1, -1, -1, "edited away");
+    written();
+    std::string edited = support::readBytes(file);
+    edited.resize(edited.find("edited away"));
+    std::ofstream(copy, std::ios::binary) << edited << "operator's note\r\n";
+    fs::rename(copy, file);
+    TraceLog(-1, -1, -1, "after the edit");
+    EXPECT_EQ(fileTexts("20240301").back(), "after the edit");
+    EXPECT_EQ(countContaining(fileTexts("20240301"), "edited away"), 1u);
+    EXPECT_EQ(durable(), dailylog::Durability::Durable);
 
+    TraceLog(-1, -1, -1, "three");
+    written();
     fs::rename(file, logFolder() / "archive.Log");  // moved away, still a file elsewhere
     TraceLog(-1, -1, -1, "four");
     EXPECT_EQ(fileTexts("20240301"), (std::vector<std::string>{"three", "four"}));
-    EXPECT_EQ(fileTexts("archive"), (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_EQ(fileTexts("archive").back(), "three");
 }
 
 // Short lines meet the bound on their count, long ones the bound on their bytes: the newest stay,
@@ -704,4 +743,66 @@ TEST(NeighbourDefaults, BeforeTheWindowsExistIncidentsWaitAndNothingIsSent) {
     EXPECT_FALSE(neighbours::Frm_MainBis().clSmtpMail_Send({}, {}, failure));
     EXPECT_NE(failure.number, 0);
     EXPECT_EQ(neighbours::FrmSetup().ComboNbJourPoste_ListIndex(), -1);
+}
+
+// A stop while the day's file takes no lines: the next run's log says in one line how many it
+// could not write and from when to when, once.
+TEST_F(DailyLog, TheNextRunTellsTheLinesTheLastOneCouldNotWrite) {
+    PbSDossierSettings = "C:\\Settings\\";
+    fs::create_directories(drive.host(PbSDossierSettings));
+    loadSettings();
+    TraceLog(-1, -1, -1, "written");
+    written();
+    const fs::path file = logFolder() / "20240301.Log";
+    fs::rename(file, logFolder() / "away.tmp");
+    fs::create_directories(file);
+    TraceLog(-1, -1, -1, "held");
+    advance(2000);
+    TraceLog(-1, -1, -1, "held too");
+    dailylog::writeLastLines("Test");
+    const size_t left = logbuffers::fileBuffer().size();
+    ASSERT_GE(left, 2u);
+
+    // The next run, its file taking lines again.
+    dailylog::resetDailyLog();
+    fs::remove(file);
+    loadSettings();
+    TraceLog(-1, -1, -1, "next run");
+    TraceLog(-1, -1, -1, "and on");
+    const auto texts = fileTexts("20240301");
+    EXPECT_EQ(countContaining(texts, "Warning: Log: The last run ended with " + std::to_string(left) +
+                                         " lines it could not write, from 09:41:07:045 to 09:41:09:045"),
+              1u);
+    EXPECT_EQ(texts.back(), "and on");
+    PbSDossierSettings.clear();
+}
+
+// The bounds count only what the list holds: lines a writer took and wrote leave room, lines it
+// gives back come in front with their day, and the day of each run of lines is kept.
+TEST(LogList, TheBoundsCountWhatTheListHoldsAndLinesGoBackInFrontWithTheirDay) {
+    const std::string mebibyte(size_t(1) << 20, 'm');
+    logbuffers::LogList list;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 10; ++i) list.add(mebibyte, 100);
+        (void)list.takeFront(list.size());  // written
+    }
+    for (int i = 0; i < 15; ++i) list.add(mebibyte, 100);
+    EXPECT_TRUE(list.lost().empty());
+    EXPECT_EQ(list.size(), 15u);
+
+    list.clear();
+    list.add("monday 1", 1);
+    list.add("monday 2", 1);
+    list.add("tuesday 1", 2);
+    const uint64_t monday1 = list.frontNumber();
+    EXPECT_EQ(list.frontDay(), 1);
+    EXPECT_EQ(list.frontDayLines(), 2u);
+    std::deque<std::string> taken = list.takeFront(list.frontDayLines());
+    EXPECT_EQ(list.frontDay(), 2);
+    taken.pop_front();  // written; the other comes back
+    list.putBack(std::move(taken), 1);
+    EXPECT_EQ(list.frontDay(), 1);
+    EXPECT_EQ(list.frontDayLines(), 1u);
+    EXPECT_EQ(list.frontNumber(), monday1 + 1);
+    EXPECT_EQ(copyOf(list), (std::vector<std::string>{"monday 2", "tuesday 1"}));
 }

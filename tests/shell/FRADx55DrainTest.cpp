@@ -12,6 +12,8 @@
 
 #include <sys/mount.h>
 
+#include <QTimer>
+
 #include "btrieve/OpenClose.h"
 #include "btrieve/Seams.h"
 #include "engine/FRADx55Drain.h"
@@ -306,9 +308,12 @@ TEST_F(FRADx55DrainAndLog, WhileTheLogTakesNoLinesTheRecordsStayForTheNextDrain)
 }
 
 // The log stops taking lines between two slices of the drain (here, once station 1's records
-// are durably logged and their deletes begin): the records whose lines it did not take stay for
-// the next drain; a line may come twice, never not at all.
+// are durably logged and their deletes begin) for longer than a slice waits: the records whose
+// lines it did not take stay for the next drain; a line may come twice, never not at all.
 TEST_F(FRADx55DrainAndLog, ALogThatStopsMidDrainKeepsTheRecordItDidNotTake) {
+    QTimer clockRuns;  // a second each few milliseconds: the slice's wait reaches its bound
+    QObject::connect(&clockRuns, &QTimer::timeout, [] { platform::clock::advance(std::chrono::seconds(1)); });
+    clockRuns.start(5);
     writeOut(1, 1, "<CurrLib:Un>");
     writeOut(1, 2, "<CurrLib:Deux>");
     writeOut(2, 1, "<CurrLib:Trois>");
@@ -325,6 +330,7 @@ TEST_F(FRADx55DrainAndLog, ALogThatStopsMidDrainKeepsTheRecordItDidNotTake) {
     });
     bool wasFound = false;
     UDPDataArrival_10_Check_FRADx55(0, 0, wasFound);
+    clockRuns.stop();
     EXPECT_EQ(left(), std::make_pair(int64_t(0), int64_t(1)));
 
     way.allow(logFolder());

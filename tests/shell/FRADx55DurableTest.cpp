@@ -1,17 +1,20 @@
 // A large backlog of player messages drained in slices: events run between them while the drain
-// stays guarded against a second one, and with the day's log deleted or moved away at several
-// moments, each record's line is in the file bearing the day's name before the record goes.
+// stays guarded against a second one, and with the day's log or its folder deleted or moved away
+// at several moments, each record's line is in the file bearing the day's name before the record
+// goes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 
 #include <QTimer>
 
 #include "btrieve/Seams.h"
 #include "engine/FRADx55Drain.h"
 #include "foundation/Conversions.h"
+#include "foundation/DailyLogSink.h"
 #include "foundation/RunState.h"
 #include "platform/btrcall/Btrcall.h"
 #include "tests/shell/FRADx55Fixture.h"
@@ -71,9 +74,14 @@ protected:
     }
 };
 
-// Every few hundred record-manager calls the day's file is deleted or moved away, in turn; each
-// delete is checked against the file bearing the name right then.
-TEST_F(FRADx55Durable, TheDaysLogDeletedOrMovedAtAnyMomentOfADrainLosesNoRecord) {
+// Every few hundred record-manager calls the day's file is deleted or moved away, or the whole
+// log folder is removed, in turn, on a disk slow enough that lines wait while the writer works;
+// each delete is checked against the file bearing the name right then.
+TEST_F(FRADx55Durable, TheDaysLogOrItsFolderRemovedAtAnyMomentOfADrainOnASlowDiskLosesNoRecord) {
+    dailylog::sink::setSpaceQuery([](int, dailylog::sink::Space&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        return false;  // no reserve
+    });
     DayFileReader reader(dayFile());
     int calls = 0, faults = 0, deletes = 0, unlogged = 0;
     Lib_Data_BTrieve::seams::setEngine([&](uint16_t op, char* pos, void* data, uint32_t* len, char* key,
@@ -81,11 +89,19 @@ TEST_F(FRADx55Durable, TheDaysLogDeletedOrMovedAtAnyMomentOfADrainLosesNoRecord)
         if (++calls % 700 == 0) {
             reader.losesTheName();
             std::error_code ec;
-            if (faults++ % 2 == 0)
-                fs::remove(dayFile(), ec);
-            else
-                fs::rename(dayFile(), dayFile().parent_path() / ("moved " + std::to_string(faults) + ".Log"),
-                           ec);
+            switch (faults++ % 3) {
+                case 0:
+                    fs::remove(dayFile(), ec);
+                    break;
+                case 1:
+                    fs::rename(
+                        dayFile(),
+                        dayFile().parent_path().parent_path() / ("moved " + std::to_string(faults) + ".Log"),
+                        ec);
+                    break;
+                default:
+                    fs::remove_all(dayFile().parent_path(), ec);
+            }
         }
         if (op == platform::btrcall::OpDelete) {
             ++deletes;
