@@ -129,16 +129,17 @@ TEST_F(DailyLog, LinesGoIntoTheFileOfTheDayTheyWereStampedAfterItsEarlierLines) 
     loadSettings();
     TraceLog(-1, -1, -1, "before");
     written();
-    const fs::path file = logFolder() / "20240301.Log", away = logFolder() / "away.tmp";
-    fs::rename(file, away);
-    fs::create_directories(file);  // the day's file refuses the next lines
+    // A plain file in the log folder's place: the day's file refuses the next lines.
+    const fs::path away = logFolder().string() + ".away";
+    fs::rename(logFolder(), away);
+    std::ofstream(logFolder()) << "x";
     TraceLog(-1, -1, -1, "held");
     TraceLog(-1, -1, -1, "late", false, -1, nullptr, false);
     advance(200);
     TraceLog(-1, -1, -1, "after midnight");
     written();
-    fs::remove(file);
-    fs::rename(away, file);
+    fs::remove(logFolder());
+    fs::rename(away, logFolder());
     advance(1000);
     TraceLog(-1, -1, -1, "next");
 
@@ -154,7 +155,7 @@ TEST_F(DailyLog, LinesGoIntoTheFileOfTheDayTheyWereStampedAfterItsEarlierLines) 
     const auto second = fileTexts("20240302");
     EXPECT_EQ(second.front(), "after midnight");
     EXPECT_EQ(second.back(), "next");
-    EXPECT_EQ(countContaining(first, "Err: 75") + countContaining(second, "Err: 75"), 1u);
+    EXPECT_EQ(countContaining(first, "Err: 76") + countContaining(second, "Err: 76"), 1u);
     EXPECT_TRUE(logbuffers::fileBuffer().empty());
 }
 
@@ -753,9 +754,10 @@ TEST_F(DailyLog, TheNextRunTellsTheLinesTheLastOneCouldNotWrite) {
     loadSettings();
     TraceLog(-1, -1, -1, "written");
     written();
-    const fs::path file = logFolder() / "20240301.Log";
-    fs::rename(file, logFolder() / "away.tmp");
-    fs::create_directories(file);
+    // A plain file in the log folder's place: the day's file takes no lines.
+    const fs::path away = logFolder().string() + ".away";
+    fs::rename(logFolder(), away);
+    std::ofstream(logFolder()) << "x";
     TraceLog(-1, -1, -1, "held");
     advance(2000);
     TraceLog(-1, -1, -1, "held too");
@@ -765,7 +767,8 @@ TEST_F(DailyLog, TheNextRunTellsTheLinesTheLastOneCouldNotWrite) {
 
     // The next run, its file taking lines again.
     dailylog::resetDailyLog();
-    fs::remove(file);
+    fs::remove(logFolder());
+    fs::rename(away, logFolder());
     loadSettings();
     TraceLog(-1, -1, -1, "next run");
     TraceLog(-1, -1, -1, "and on");
