@@ -140,6 +140,10 @@ void TraceLogForce(logbuffers::LogList& list, std::string& name, bool yesterday,
     logWorkersLines();
 
     const platform::LocalClockTime now = platform::clock::now();
+    if (state.failedFile.empty())
+        list.dateUnheldLines(logbuffers::dayOf(now));
+    else
+        list.holdWaitingLines();
     // The oldest waiting line's day: a line held across midnight goes into the file of its day.
     const platform::LocalClockTime lineDay{std::chrono::days(list.frontDay())};
     const DayTexts& logDay = textsOf(lineDay - std::chrono::days(yesterday ? 1 : 0));

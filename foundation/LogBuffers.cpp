@@ -106,6 +106,27 @@ void LogList::putBack(std::deque<std::string> older, Day day) {
     keepBounds();
 }
 
+void LogList::holdWaitingLines() { heldThrough_ = appended_; }
+
+void LogList::dateUnheldLines(Day today) {
+    const uint64_t unheld = std::max(heldThrough_, frontNumber());
+    std::deque<std::pair<uint64_t, Day>> dated;
+    const auto begin = [&](uint64_t first, Day day) {
+        if (dated.empty() || dated.back().second != day) dated.emplace_back(first, day);
+    };
+    for (std::size_t i = 0; i < days_.size(); ++i) {
+        const auto [first, day] = days_[i];
+        const uint64_t next = i + 1 < days_.size() ? days_[i + 1].first : appended_;
+        if (day >= today || next <= unheld) {
+            begin(first, day);
+            continue;
+        }
+        if (first < unheld) begin(first, day);
+        begin(std::max(first, unheld), today);
+    }
+    days_ = std::move(dated);
+}
+
 void LogList::takeOver(LogList& other) {
     addLost(other.takeLost());
     while (!other.empty()) {

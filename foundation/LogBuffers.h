@@ -57,6 +57,10 @@ public:
     // front of the newer ones with their day (the bounds then let the oldest go).
     std::deque<std::string> takeFront(std::size_t count);
     void putBack(std::deque<std::string> older, Day day);
+    // A refused file holds the lines waiting for it: they keep their day. Lines stamped before
+    // `today` that no refusal held go to today's file, as a flush after midnight finds them.
+    void holdWaitingLines();
+    void dateUnheldLines(Day today);
     // Another list's lines and what it let go, appended after these with their days.
     void takeOver(LogList& other);
     std::size_t size() const { return lines_.size(); }
@@ -83,6 +87,7 @@ private:
     std::size_t bytes_ = 0;
     uint64_t appended_ = 0;
     uint64_t droppedThrough_ = 0;
+    uint64_t heldThrough_ = 0;  // past the newest line a refused file held
     LineLoss lost_;
 };
 

@@ -121,9 +121,25 @@ TEST_F(DailyLog, NothingIsWrittenAnywhereWhileTheLogFolderIsBlank) {
     EXPECT_EQ(fileTexts("20240301"), (std::vector<std::string>{"waiting", "still waiting", "now"}));
 }
 
-// A line goes into the file of the day it was stamped, after that day's earlier lines, however
-// long it waited (a file that refused it until the next day); the new day's file begins with its
-// header.
+TEST_F(DailyLog, LinesBufferedBeforeMidnightGoToTheNewDayAfterItsHeader) {
+    clockAt({.year = 2024, .month = 3, .day = 1, .hour = 23, .minute = 59, .second = 59, .millisecond = 990});
+    loadSettings();
+    TraceLog(-1, -1, -1, "before");
+    TraceLog(-1, -1, -1, "late", false, -1, nullptr, false);
+    advance(20);
+    TraceLog(-1, -1, -1, "after");
+
+    EXPECT_EQ(fileTexts("20240301"), (std::vector<std::string>{"before"}));
+    const auto lines = fileLines("20240302");
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_TRUE(lines.front().starts_with("==:==:==:====:=:=:=:==="));
+    EXPECT_EQ(countContaining(lines, "App.Version: "), 1u);
+    EXPECT_EQ(fileTexts("20240302"), (std::vector<std::string>{"late", "after"}));
+}
+
+// A line a refused file held goes into the file of the day it was stamped, after that day's
+// earlier lines, however long it waited (a file that refused it until the next day); the new
+// day's file begins with its header.
 TEST_F(DailyLog, LinesGoIntoTheFileOfTheDayTheyWereStampedAfterItsEarlierLines) {
     clockAt({.year = 2024, .month = 3, .day = 1, .hour = 23, .minute = 59, .second = 59, .millisecond = 900});
     loadSettings();
@@ -134,6 +150,7 @@ TEST_F(DailyLog, LinesGoIntoTheFileOfTheDayTheyWereStampedAfterItsEarlierLines) 
     fs::rename(logFolder(), away);
     std::ofstream(logFolder()) << "x";
     TraceLog(-1, -1, -1, "held");
+    written();  // refused before midnight
     TraceLog(-1, -1, -1, "late", false, -1, nullptr, false);
     advance(200);
     TraceLog(-1, -1, -1, "after midnight");
@@ -143,11 +160,12 @@ TEST_F(DailyLog, LinesGoIntoTheFileOfTheDayTheyWereStampedAfterItsEarlierLines) 
     advance(1000);
     TraceLog(-1, -1, -1, "next");
 
+    // The day's file: its lines, and the refusal's framed report made before midnight.
     const auto first = fileTexts("20240301");
-    ASSERT_GE(first.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(first.begin(), first.begin() + 3),
+    ASSERT_EQ(first.size(), 6u);
+    EXPECT_EQ((std::vector<std::string>{first[0], first[1], first[5]}),
               (std::vector<std::string>{"before", "held", "late"}));
-    EXPECT_EQ(countContaining(first, "after midnight"), 0u);
+    EXPECT_TRUE(first[3].starts_with("Err: 76 (Path not found")) << first[3];
     const auto lines = fileLines("20240302");
     ASSERT_GE(lines.size(), 3u);
     EXPECT_TRUE(lines.front().starts_with("==:==:==:====:=:=:=:==="));
