@@ -62,12 +62,14 @@ TEST(Flood, LongTextsOnASmallDiskKeepMemoryAndLogBoundedAndEveryTimeQueryAnswere
 
     const std::string log = program.log();
     // What the buffer's bounds could not hold went, the oldest first (the refusal's own report and
-    // the queue's first warning among them): one line says how many and from when to when.
+    // the queue's first warning among them): a line says how many and from when to when, one for
+    // each stretch the bounds let go between two writes that found a little room.
     std::string lossLines;
     for (size_t at = log.find(" lines lost"); at != std::string::npos; at = log.find(" lines lost", at + 1))
         lossLines += log.substr(log.rfind('\n', at) + 1, log.find('\n', at) - log.rfind('\n', at)) + "\n";
-    EXPECT_EQ(e2e::countLines(log, "Warning: Log: Free space below the log's reserve: "), 1) << lossLines;
-    EXPECT_EQ(e2e::countLines(log, " lines lost, from 09:00:"), 1) << lossLines;
+    const int reserveLosses = e2e::countLines(log, "Warning: Log: Free space below the log's reserve: ");
+    EXPECT_GE(reserveLosses, 1) << lossLines;
+    EXPECT_EQ(e2e::countLines(log, " lines lost, from 09:00:"), reserveLosses) << lossLines;
     EXPECT_EQ(e2e::foreignLogLines(log), std::vector<std::string>{});
 }
 
